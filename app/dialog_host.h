@@ -1,0 +1,50 @@
+#pragma once
+// What the dialog logic needs from a window. The Qt window implements it; the
+// tests use an in-memory fake. Texts are UTF-8.
+
+#include <optional>
+#include <string>
+
+struct OpenFileRequest {
+    std::string initialName;  // "" for none
+    std::string filter;       // a name-pattern filter such as "*"
+    bool mustExist = true;    // only an existing file can be chosen
+};
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+
+    // Text boxes (and any control with a caption).
+    virtual std::string text(int controlId) const = 0;
+    virtual void setText(int controlId, const std::string& text) = 0;
+    virtual void setMaxLength(int controlId, int limit) = 0;
+
+    // Radio group: check one id of [firstId, lastId], unchecking the others;
+    // which one is checked (0 when none).
+    virtual void checkRadio(int firstId, int lastId, int checkedId) = 0;
+    virtual int checkedRadio(int firstId, int lastId) const = 0;
+
+    // The attached-file list box, entries in insertion order.
+    virtual int listCount() const = 0;
+    virtual std::string listText(int index) const = 0;
+    virtual void listAdd(const std::string& text) = 0;
+    virtual void listDelete(int index) = 0;
+    virtual int listSelection() const = 0;  // -1 when nothing is selected
+    virtual void listSelect(int index) = 0;
+
+    // The log pane: appends at the very end and scrolls there; the limit is the
+    // largest number of characters the pane accepts.
+    virtual void appendToLog(const std::string& text) = 0;
+    virtual void setLogLimit(int characters) = 0;
+
+    // A modal message box with an OK button and the application's name as title.
+    virtual void messageBox(const std::string& text) = 0;
+    // The open-file dialog: the chosen file's full path, or nothing on cancel.
+    virtual std::optional<std::string> openFileDialog(const OpenFileRequest& request) = 0;
+
+    // Window set-up and end.
+    virtual void addAboutMenuItem(const std::string& text) = 0;
+    virtual void setWindowIcon() = 0;
+    virtual void endDialog(int result) = 0;
+};
