@@ -22,8 +22,8 @@ ProductLengths productLengths(const BigNum& a, const BigNum& b) {
 // left at its full allocated length (not trimmed) and the standard zero
 // imaginary part.
 BigNum realProduct(const BigNum& a, const BigNum& b) {
-    ProductLengths len = productLengths(a, b);
-    BigNum r(len.re, 0, len.im, 0);
+    // The imaginary part is replaced below, so it starts at the smallest size.
+    BigNum r(productLengths(a, b).re, 0, 0, 0);
     multiplyMagnitudes(a.re, a.reLen, b.re, b.reLen, r.re);
     r.reSign = a.reSign * b.reSign;
     resetImaginary(r, 1);

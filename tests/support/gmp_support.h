@@ -11,25 +11,50 @@
 
 #include "bignum/bignum.h"
 
-// The signed real part of x.
-inline mpz_class toMpz(const BigNum& x) {
+// sign * the digits d[0..len), least significant first.
+inline mpz_class digitsToMpz(const double* d, int len, int sign) {
     mpz_class v = 0;
-    for (int i = x.reLen - 1; i >= 0; --i) v = v * 65536 + static_cast<unsigned long>(x.re[i]);
-    return x.reSign < 0 ? mpz_class(-v) : v;
+    for (int i = len - 1; i >= 0; --i) v = v * 65536 + static_cast<unsigned long>(d[i]);
+    return sign < 0 ? mpz_class(-v) : v;
 }
 
-// A plain BigNum holding |v| (sign from v), built from 16-bit words and normalized.
-inline BigNum fromMpz(const mpz_class& v) {
+// The signed real part of x.
+inline mpz_class toMpz(const BigNum& x) { return digitsToMpz(x.re, x.reLen, x.reSign); }
+
+// The signed imaginary part of x.
+inline mpz_class imagToMpz(const BigNum& x) { return digitsToMpz(x.im, x.imLen, x.imSign); }
+
+// The base-65536 digits of |v|, least significant first (none for zero).
+inline std::vector<uint16_t> digitWords(const mpz_class& v) {
     mpz_class m = abs(v);
     std::vector<uint16_t> words;
     while (m != 0) {
         words.push_back(static_cast<uint16_t>(mpz_class(m & 0xFFFF).get_ui()));
         m >>= 16;
     }
+    return words;
+}
+
+// A plain BigNum holding |v| (sign from v), built from 16-bit words and normalized.
+inline BigNum fromMpz(const mpz_class& v) {
+    std::vector<uint16_t> words = digitWords(v);
     if (words.empty()) words.push_back(0);
     BigNum x(words.data(), static_cast<int>(words.size()));
     x.normalize();
     if (v < 0) x.reSign = -1;
+    return x;
+}
+
+// A complex BigNum (isComplex 1, built by the sized constructor) with real
+// part re and imaginary part im, each part roundUp4 of its digit count long
+// plus `spare` zero digits, so that callers can exercise untrimmed operands.
+inline BigNum complexFromMpz(const mpz_class& re, const mpz_class& im, int spare = 0) {
+    std::vector<uint16_t> reWords = digitWords(re), imWords = digitWords(im);
+    BigNum x(static_cast<int>(reWords.size()) + spare, 0, static_cast<int>(imWords.size()) + spare, 0);
+    for (size_t i = 0; i < reWords.size(); ++i) x.re[i] = reWords[i];
+    for (size_t i = 0; i < imWords.size(); ++i) x.im[i] = imWords[i];
+    x.reSign = re < 0 ? -1 : 1;
+    x.imSign = im < 0 ? -1 : 1;
     return x;
 }
 
