@@ -69,7 +69,33 @@ public:
 private:
     DialogHost& m_host;
 
+    // Sets m_keyBits and m_keyBitsText from row index of the key-size table.
+    void SetKeySize(int index);
+
     // --- keys and key files (dialog_keys.cpp) ---
+    // The load procedure shared by both load buttons.
+    void LoadKey(bool encryptionKey);
+    // Saves one key file; on failure says so in a message box and returns false.
+    bool SaveKeyFile(const std::string& path, const std::string& exponent, const std::string& modulus,
+                     bool ownerOnly);
 
     // --- single-file and batch handlers (dialog_files.cpp, dialog_batch.cpp) ---
+    struct RoundTripFiles;
+    // Raises the log limit, takes the key size; false (after the no-key
+    // message box) when keyAvailable is false.
+    bool StartFileHandler(bool keyAvailable);
+    void ShowUnless(bool succeeded, std::string_view message);
+    void EncryptFileHandler(bool display);
+    void DecryptFileHandler(bool display);
+    // m_plainFile into cipherName (kept in m_cipherFile); false when the job
+    // stopped on a failure it logged (a batch then stops too).
+    bool EncryptNamedFile(const std::string& exponent, const std::string& modulus,
+                          const std::string& cipherName, bool display);
+    // m_cipherFile into decryptedName (kept in m_decryptedFile); false as above.
+    bool DecryptNamedFile(const std::string& exponent, const std::string& modulus,
+                          const std::string& decryptedName, bool display);
+    bool RefusedOutput(const std::string& input, const std::string& output);
+    bool RoundTripOpen(RoundTripFiles& files);
+    bool RoundTripEncrypt(RoundTripFiles& files, const std::string& exponent, const std::string& modulus);
+    void RoundTripDecrypt(RoundTripFiles& files, const std::string& exponent, const std::string& modulus);
 };

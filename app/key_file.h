@@ -1,0 +1,30 @@
+#pragma once
+// The key file: three text lines, each ended by CR LF: the key size in decimal
+// bits, the exponent and the modulus as upper-case hexadecimal key texts.
+
+#include <optional>
+#include <string>
+
+// The raw lines as read, each with its line feed when the read reached one.
+struct KeyFileLines {
+    std::string size;
+    std::string exponent;
+    std::string modulus;
+};
+
+// Reads the first three lines the way fgets reads a text file: line 1 takes at
+// most 7 characters, lines 2 and 3 at most 519 each (the rest of a longer line
+// goes to the next read), and a CR before an LF is dropped, so files written
+// here or on Windows read the same. A line past the end of the file is empty.
+// Nothing when the file cannot be opened.
+std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
+
+// The decimal number at the start of a line as atoi reads it (leading white
+// space, an optional sign, digits); 0 when there are no digits.
+long keySizeOfLine(const std::string& line);
+
+// The key text of line 2 or 3: its line end dropped, then cut after maxChars.
+std::string keyTextOfLine(std::string line, std::size_t maxChars);
+
+// The bytes of a key file.
+std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus);
