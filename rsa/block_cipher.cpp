@@ -1,0 +1,134 @@
+// Block encryption and decryption: each block of the input, read as a
+// little-endian number, is raised to the key's exponent modulo its modulus and
+// written little-endian into a fixed-size slot of the output.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "bignum/storage.h"
+#include "rsa/division.h"
+#include "rsa/engine.h"
+#include "rsa/result_codes.h"
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// Ciphertext blocks are the key size rounded up to whole bytes; plaintext
+// blocks one byte less, so that every plaintext block is below a modulus of
+// the full key size.
+int cipherBlockBytes(int keyBits) { return keyBits / 8 + (keyBits % 8 != 0 ? 1 : 0); }
+
+// length + length / inBytes + max(inBytes, 8): room for every output block
+// and, after a decryption, the terminating zero byte.
+long long outputBufferBytes(int length, int inBytes) {
+    return static_cast<long long>(length) + length / inBytes + std::max(inBytes, 8);
+}
+
+// One direction of the block transform with one key: inBytes-byte blocks in,
+// outBytes-byte blocks out. Holds what every block of a call shares.
+class BlockTransform {
+public:
+    // Parses the modulus, then the exponent. Failure: aError (kind 5 for a
+    // non-hexadecimal character), std::bad_alloc for the block buffer.
+    BlockTransform(const char* modulusText, const char* exponentText, int inBytes, int outBytes)
+        : modulus_(modulusText),
+          exponent_(exponentText),
+          outBytes_(outBytes),
+          wordCount_((inBytes + 1) / 2),
+          words_(static_cast<uint16_t*>(allocateBytes(sizeof(uint16_t) * wordCount_))) {
+        if (!words_) throw std::bad_alloc();
+    }
+
+    // Reads `available` bytes at in (zero-completed to inBytes), and writes
+    // the low outBytes bytes of block^exponent mod modulus at out.
+    void apply(const unsigned char* in, int available, unsigned char* out) {
+        readBlock(in, available);
+        BigNum block(words_.get(), wordCount_);
+        BigNum result = powMod(block, exponent_, modulus_);
+        writeLowBytes(result, out);
+    }
+
+private:
+    // Byte 2j is the low and byte 2j + 1 the high half of word j.
+    void readBlock(const unsigned char* in, int available) {
+        for (int j = 0; j < wordCount_; ++j) {
+            unsigned low = 2 * j < available ? in[2 * j] : 0;
+            unsigned high = 2 * j + 1 < available ? in[2 * j + 1] : 0;
+            words_[j] = static_cast<uint16_t>(low | (high << 8));
+        }
+    }
+
+    // The byte form of x (digit j gives bytes 2j and 2j + 1, low first) cut to
+    // outBytes bytes; bytes above x's digits are 0.
+    void writeLowBytes(const BigNum& x, unsigned char* out) const {
+        for (int i = 0; i < outBytes_; ++i) {
+            int digit = i / 2 < x.reLen ? static_cast<int>(x.re[i / 2]) : 0;
+            out[i] = static_cast<unsigned char>(i % 2 == 0 ? digit & 0xFF : (digit >> 8) & 0xFF);
+        }
+    }
+
+    BigNum modulus_;
+    BigNum exponent_;
+    int outBytes_;
+    int wordCount_;
+    std::unique_ptr<uint16_t[], FreeDeleter> words_;
+};
+
+enum class Direction { Encrypt, Decrypt };
+
+int transformBlocks(Direction direction, int keyBits, const char* modulusText,
+                    const char* exponentText, int length, const unsigned char* input,
+                    int* outLength, unsigned char** output) {
+    if (keyBits < 32) return ResultKeySize;
+    int cipherBytes = cipherBlockBytes(keyBits);
+    int plainBytes = cipherBytes - 1;
+    int inBytes = direction == Direction::Encrypt ? plainBytes : cipherBytes;
+    int outBytes = direction == Direction::Encrypt ? cipherBytes : plainBytes;
+
+    *outLength = 0;
+    long long bufferBytes = outputBufferBytes(length, inBytes);
+    // outLength is an int: an output that it could not count is refused like
+    // one that cannot be allocated.
+    *output = bufferBytes > INT_MAX ? nullptr
+                                    : static_cast<unsigned char*>(
+                                          allocateBytes(static_cast<std::size_t>(bufferBytes)));
+    if (*output == nullptr) return ResultNoMemory;
+    std::memset(*output, 0, static_cast<std::size_t>(bufferBytes));
+
+    try {
+        BlockTransform transform(modulusText, exponentText, inBytes, outBytes);
+        for (int offset = 0; length - offset > 0; offset += inBytes) {
+            transform.apply(input + offset, std::min(length - offset, inBytes),
+                            *output + *outLength);
+            *outLength += outBytes;
+        }
+        if (direction == Direction::Decrypt) (*output)[*outLength] = 0;
+        return ResultOk;
+    } catch (const aError& error) {
+        return resultCodeOf(error);
+    } catch (...) {
+        return ResultNoMemory;
+    }
+}
+
+}  // namespace
+
+int encryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
+                  const unsigned char* input, int* outLength, unsigned char** output) {
+    return transformBlocks(Direction::Encrypt, keyBits, modulusText, exponentText, length, input,
+                           outLength, output);
+}
+
+int decryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
+                  const unsigned char* input, int* outLength, unsigned char** output) {
+    return transformBlocks(Direction::Decrypt, keyBits, modulusText, exponentText, length, input,
+                           outLength, output);
+}

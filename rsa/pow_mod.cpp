@@ -1,0 +1,32 @@
+#include "fft/fft_product.h"
+#include "rsa/division.h"
+
+namespace {
+// Bit i of the real magnitude of x (a normalized number).
+bool bitAt(const BigNum& x, int i) {
+    return (static_cast<int>(x.re[i / 16]) >> (i % 16)) & 1;
+}
+}  // namespace
+
+// Square-and-multiply from the low end: r collects b^(bits seen so far), b
+// holds x^(2^i) mod m at bit i. A set bit multiplies r by b; every bit below
+// the top one then squares b. Each product is reduced right after it is
+// formed, so the exponent's L bits with w ones cost L - 1 squarings and w
+// multiplications. A negative exponent counts by its magnitude.
+BigNum powModReference(const BigNum& x, const BigNum& y, const BigNum& m) {
+    BigNum r(1);
+    if (y == BigNum(0)) return r;
+    BigNum b(x);
+    BigNum e(y);
+    b.normalize();
+    e.normalize();
+    int bits = e.bitLength();
+    for (int i = 0; i < bits; ++i) {
+        if (bitAt(e, i)) r = fftProduct(r, b) % m;
+        if (i + 1 < bits) b = fftProduct(b, b) % m;
+    }
+    r.normalize();
+    return r;
+}
+
+BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) { return powModReference(x, y, m); }
