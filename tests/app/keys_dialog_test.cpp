@@ -1,0 +1,336 @@
+// Making, loading and saving keys through the dialog, with real files in a
+// temporary working folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/control_ids.h"
+#include "app/tessarin_dlg.h"
+#include "rsa/engine.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kLoadFailed = "Can not find key file for encryption. \n";
+const std::string kBadLength = "鍵の長さが不正です。\n";
+
+// Fixed texts standing in for keys where only their handling matters.
+std::string hexText(char digit, std::size_t count) { return std::string(count, digit); }
+
+struct KeysDialog : testing::Test {
+    TempDir dir;
+    WorkingDirectory cwd{dir.path()};
+    FakeHost host;
+    CTessarinDlg dlg{host};
+
+    void SetUp() override { dlg.OnInitDialog(); }
+
+    // As if keys had been made: the four boxes and the flag.
+    void showMadeKeys(const std::string& e, const std::string& d, const std::string& n) {
+        host.setText(IdPublicExp, e);
+        host.setText(IdPrivateExp, d);
+        host.setText(IdEncModulus, n);
+        host.setText(IdDecModulus, n);
+        dlg.m_keysMade = 1;
+        dlg.SelectedKeySize();
+    }
+
+    // Loads a key file through the open dialog; returns the messages it showed.
+    std::vector<std::string> load(bool encryptionKey, const std::string& path) {
+        host.messages.clear();
+        host.fileAnswers.push_back(path);
+        encryptionKey ? dlg.OnLoadEncryptionKey() : dlg.OnLoadDecryptionKey();
+        return host.messages;
+    }
+};
+
+TEST_F(KeysDialog, SavesBothFilesByteForByteAndCloses) {
+    const std::string e = "00010001", d = hexText('D', 128), n = hexText('C', 128);
+    showMadeKeys(e, d, n);
+    dlg.OnOK();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.endedWith, IdOk);
+    EXPECT_EQ(TempDir::read(dir.file("RSAkeyEC1.bin")), "512\r\n" + e + "\r\n" + n + "\r\n");
+    std::string dec = TempDir::read(dir.file("RSAkeyDC1.bin"));
+    EXPECT_EQ(dec, "512\r\n" + d + "\r\n" + n + "\r\n");
+    EXPECT_EQ(dec.size(), 265u);
+}
+
+TEST_F(KeysDialog, SavesTheTextsAsTheBoxesHoldThemUnderTheNamesInTheBoxes) {
+    showMadeKeys("E", "D", "N");
+    host.setText(IdPublicExp, "edited");
+    host.setText(IdEncKeyFile, "pub.key");
+    host.setText(IdDecKeyFile, "sub/priv.key");
+    std::filesystem::create_directory(dir.path() / "sub");
+    dlg.OnKeySize1536();
+    dlg.OnOK();
+    EXPECT_EQ(TempDir::read(dir.file("pub.key")), "1536\r\nedited\r\nN\r\n");
+    EXPECT_EQ(TempDir::read(dir.file("sub/priv.key")), "1536\r\nD\r\nN\r\n");
+}
+
+TEST_F(KeysDialog, PrivateKeyFileIsReadableByItsOwnerOnly) {
+    dir.write("RSAkeyDC1.bin", "an older key file");
+    chmod(dir.file("RSAkeyDC1.bin").c_str(), 0644);
+    showMadeKeys("E", "D", "N");
+    dlg.OnOK();
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("RSAkeyDC1.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(TempDir::read(dir.file("RSAkeyDC1.bin")), "512\r\nD\r\nN\r\n");
+}
+
+TEST_F(KeysDialog, OkWithoutMadeKeysWritesNothingAndStays) {
+    dir.write("enc.bin", "1024\r\nE\r\nN\r\n");
+    dir.write("dec.bin", "1024\r\nD\r\nN\r\n");
+    load(true, dir.file("enc.bin"));
+    load(false, dir.file("dec.bin"));
+    host.messages.clear();
+    dlg.OnOK();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"鍵を作成してください。"});
+    EXPECT_FALSE(host.endedWith);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RSAkeyEC1.bin")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RSAkeyDC1.bin")));
+}
+
+TEST_F(KeysDialog, OkWithAnOverlongNameWritesNothingAndStays) {
+    showMadeKeys("E", "D", "N");
+    host.setText(IdDecKeyFile, std::string(129, 'k'));
+    dlg.OnOK();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"128 文字以内で入力してください。"});
+    EXPECT_FALSE(host.endedWith);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RSAkeyEC1.bin")));
+}
+
+// A file that cannot be written is reported and the dialog stays open, so the
+// user can correct the name and save again.
+TEST_F(KeysDialog, UnwritableKeyFileIsReportedAndTheDialogStays) {
+    showMadeKeys("E", "D", "N");
+    host.setText(IdEncKeyFile, "no/such/folder/enc.bin");
+    dlg.OnOK();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"ファイル no/such/folder/enc.bin は書き込めませんでした。\n"});
+    EXPECT_FALSE(host.endedWith);
+
+    host.messages.clear();
+    host.setText(IdEncKeyFile, "enc.bin");
+    std::filesystem::create_directory(dir.path() / "RSAkeyDC1.bin");  // a folder in the file's place
+    dlg.OnOK();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"ファイル RSAkeyDC1.bin は書き込めませんでした。\n"});
+    EXPECT_FALSE(host.endedWith);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "RSAkeyDC1.bin"));
+
+    host.messages.clear();
+    host.setText(IdDecKeyFile, "dec.bin");
+    dlg.OnOK();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.endedWith, IdOk);
+    EXPECT_EQ(TempDir::read(dir.file("dec.bin")), "512\r\nD\r\nN\r\n");
+}
+
+TEST_F(KeysDialog, LoadsEitherKeyFileIntoItsBoxes) {
+    const std::string e = "00010001", d = hexText('7', 256), n = hexText('B', 256);
+    std::filesystem::create_directory(dir.path() / "鍵");
+    std::string encPath = dir.write("鍵/公開.bin", "1024\r\n" + e + "\r\n" + n + "\r\n");
+    std::string decPath = dir.write("鍵/秘密.bin", "1024\r\n" + d + "\r\n" + n + "\r\n");
+
+    EXPECT_TRUE(load(true, encPath).empty());
+    ASSERT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_EQ(host.fileRequests[0].initialName, "*.bin");
+    EXPECT_EQ(host.fileRequests[0].filter, "*");
+    EXPECT_TRUE(host.fileRequests[0].mustExist);
+    EXPECT_EQ(host.text(IdEncKeyFile), "公開.bin");
+    EXPECT_EQ(host.text(IdPublicExp), e);
+    EXPECT_EQ(host.text(IdEncModulus), n);
+    EXPECT_EQ(dlg.m_encKeyLoaded, 1);
+    EXPECT_EQ(dlg.m_decKeyLoaded, 0);
+    EXPECT_EQ(host.checked, IdKeySize1024);
+    EXPECT_EQ(dlg.m_keyBits, 1024);
+    EXPECT_EQ(dlg.m_keyBitsText, "1024");
+    EXPECT_EQ(dlg.m_encKeyFile, "RSAkeyEC1.bin");  // the state takes the box at the next exchange
+
+    EXPECT_TRUE(load(false, decPath).empty());
+    EXPECT_EQ(host.text(IdDecKeyFile), "秘密.bin");
+    EXPECT_EQ(host.text(IdPrivateExp), d);
+    EXPECT_EQ(host.text(IdDecModulus), n);
+    EXPECT_EQ(dlg.m_decKeyLoaded, 1);
+}
+
+TEST_F(KeysDialog, SavedFilesLoadBackTheSameTexts) {
+    const std::string e = "00010001", d = hexText('9', 124), n = hexText('F', 128);
+    showMadeKeys(e, d, n);
+    dlg.OnOK();
+    FakeHost host2;
+    CTessarinDlg dlg2(host2);
+    dlg2.OnInitDialog();
+    host2.checked = IdKeySize2048;
+    host2.fileAnswers = {dir.file("RSAkeyEC1.bin"), dir.file("RSAkeyDC1.bin")};
+    dlg2.OnLoadEncryptionKey();
+    dlg2.OnLoadDecryptionKey();
+    EXPECT_TRUE(host2.messages.empty());
+    EXPECT_EQ(host2.checked, IdKeySize512);
+    for (int id : {IdPublicExp, IdPrivateExp, IdEncModulus, IdDecModulus}) EXPECT_EQ(host2.text(id), host.text(id));
+}
+
+TEST_F(KeysDialog, WindowsAndUnixLineEndsLoadTheSame) {
+    const std::string e = "00010001", n = hexText('A', 384);
+    load(true, dir.write("win.bin", "1536\r\n" + e + "\r\n" + n + "\r\n"));
+    std::string fromWindows = host.text(IdPublicExp) + "|" + host.text(IdEncModulus);
+    load(true, dir.write("unix.bin", "1536\n" + e + "\n" + n + "\n"));
+    std::string fromUnix = host.text(IdPublicExp) + "|" + host.text(IdEncModulus);
+    EXPECT_EQ(fromWindows, e + "|" + n);
+    EXPECT_EQ(fromUnix, fromWindows);
+}
+
+TEST_F(KeysDialog, RefusesAFileWhoseFirstLineIsNoKeySize) {
+    host.setText(IdPublicExp, "BEFORE");
+    host.checked = IdKeySize1536;
+    dlg.OnKeySize1536();
+    for (const char* first : {"4096", "word", "", "-512", "0", "513"}) {
+        SCOPED_TRACE(first);
+        std::string bytes = *first ? std::string(first) + "\r\nAB\r\nCD\r\n" : std::string();  // "": an empty file
+        EXPECT_EQ(load(true, dir.write("bad.bin", bytes)), std::vector<std::string>{kBadLength});
+    }
+    EXPECT_EQ(host.text(IdPublicExp), "BEFORE");
+    EXPECT_EQ(host.text(IdEncKeyFile), "RSAkeyEC1.bin");
+    EXPECT_EQ(host.checked, IdKeySize1536);
+    EXPECT_EQ(dlg.m_keyBitsText, "1536");
+    EXPECT_EQ(dlg.m_encKeyLoaded, 0);
+}
+
+TEST_F(KeysDialog, AcceptsASignedOrSpacedSize) {
+    const std::pair<const char*, int> cases[] = {{"+512", IdKeySize512}, {" 2048", IdKeySize2048}, {"1536x", IdKeySize1536}};
+    for (auto [first, radio] : cases) {
+        EXPECT_TRUE(load(false, dir.write("k.bin", std::string(first) + "\r\nD\r\nN\r\n")).empty()) << first;
+        EXPECT_EQ(host.checked, radio);
+        EXPECT_EQ(host.text(IdPrivateExp), "D");
+    }
+}
+
+TEST_F(KeysDialog, CutsKeyLinesAfterAQuarterOfTheKeyBits) {
+    const std::string longLine = hexText('1', 128) + hexText('2', 72);  // 200 characters
+    load(true, dir.write("long.bin", "512\r\n" + longLine + "\r\n" + longLine + "\r\n"));
+    EXPECT_EQ(host.text(IdPublicExp), hexText('1', 128));
+    EXPECT_EQ(host.text(IdEncModulus), hexText('1', 128));
+
+    load(false, dir.write("short.bin", "2048\r\nABC\r\nDEF"));
+    EXPECT_EQ(host.text(IdPrivateExp), "ABC");
+    EXPECT_EQ(host.text(IdDecModulus), "DEF");
+}
+
+// 2048-bit keys saved after clicking "512bit" write "512" over 512-character
+// lines; loading that file keeps the first 128 characters of each.
+TEST_F(KeysDialog, A512FileWith2048BitKeysLoadsTheirFirst128Characters) {
+    const std::string e = hexText('E', 512), d = hexText('D', 512), n = hexText('A', 256) + hexText('B', 256);
+    host.checked = IdKeySize2048;
+    showMadeKeys(e, d, n);
+    host.checked = IdKeySize512;
+    dlg.OnKeySize512();
+    dlg.OnOK();
+    std::string saved = TempDir::read(dir.file("RSAkeyDC1.bin"));
+    EXPECT_EQ(saved, "512\r\n" + d + "\r\n" + n + "\r\n");
+
+    FakeHost host2;
+    CTessarinDlg dlg2(host2);
+    dlg2.OnInitDialog();
+    host2.fileAnswers = {dir.file("RSAkeyDC1.bin")};
+    dlg2.OnLoadDecryptionKey();
+    EXPECT_EQ(host2.text(IdPrivateExp), hexText('D', 128));
+    EXPECT_EQ(host2.text(IdDecModulus), hexText('A', 128));
+}
+
+TEST_F(KeysDialog, CancelledOrMissingFileShowsTheSameMessageForBothKeys) {
+    host.setText(IdPrivateExp, "KEPT");
+    for (bool encryptionKey : {true, false}) {
+        host.messages.clear();
+        encryptionKey ? dlg.OnLoadEncryptionKey() : dlg.OnLoadDecryptionKey();  // no answer: cancelled
+        EXPECT_EQ(host.messages, std::vector<std::string>{kLoadFailed});
+        EXPECT_EQ(load(encryptionKey, dir.file("gone.bin")), std::vector<std::string>{kLoadFailed});
+    }
+    EXPECT_EQ(host.text(IdPrivateExp), "KEPT");
+    EXPECT_EQ(dlg.m_encKeyLoaded + dlg.m_decKeyLoaded, 0);
+}
+
+// Real keys from the engine, made once: generation at 512 bits takes seconds.
+struct MadeKeys {
+    FakeHost host;
+    CTessarinDlg dlg{host};
+    MadeKeys() {
+        dlg.OnInitDialog();
+        dlg.OnMakeKeys();
+    }
+};
+
+const MadeKeys& madeKeys() {
+    static const MadeKeys keys;
+    return keys;
+}
+
+bool isUpperHex(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+TEST(KeysMaking, Fills512BitKeysAndLogsTheSteps) {
+    const MadeKeys& keys = madeKeys();
+    const FakeHost& host = keys.host;
+    EXPECT_EQ(host.log,
+              "鍵を作成中です。 しばらくお待ちください。\n"
+              "乱数を使っていますので遅いこともあります。\n"
+              "\r\n"
+              "鍵を作成しました。\n"
+              "\r\n");
+    std::string n = host.text(IdEncModulus);
+    EXPECT_EQ(n.size(), 128u);
+    EXPECT_TRUE(isUpperHex(n));
+    EXPECT_NE(n[0], '0');
+    EXPECT_EQ(host.text(IdDecModulus), n);
+    EXPECT_TRUE(isUpperHex(host.text(IdPublicExp)));
+    EXPECT_TRUE(isUpperHex(host.text(IdPrivateExp)));
+    EXPECT_LE(host.text(IdPrivateExp).size(), 128u);
+    EXPECT_EQ(keys.dlg.m_keysMade, 1);
+    EXPECT_EQ(keys.dlg.m_keyBits, 512);
+    EXPECT_EQ(keys.dlg.m_keyBitsText, "512");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Keys saved, loaded into a fresh dialog and used straight from its boxes.
+TEST(KeysMaking, LoadedKeysEncryptAndDecrypt) {
+    const FakeHost& made = madeKeys().host;
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    {
+        FakeHost host(made);
+        CTessarinDlg dlg(host);
+        dlg.m_keysMade = 1;
+        dlg.SelectedKeySize();
+        dlg.OnOK();
+        ASSERT_EQ(host.endedWith, IdOk);
+    }
+    FakeHost host;
+    CTessarinDlg dlg(host);
+    dlg.OnInitDialog();
+    host.fileAnswers = {dir.file("RSAkeyEC1.bin"), dir.file("RSAkeyDC1.bin")};
+    dlg.OnLoadEncryptionKey();
+    dlg.OnLoadDecryptionKey();
+    ASSERT_TRUE(host.messages.empty());
+
+    const std::string plain = "Tessarin 鍵のテスト";
+    int cipherLength = 0, plainLength = 0;
+    unsigned char *cipher = nullptr, *back = nullptr;
+    ASSERT_EQ(encryptBlocks(dlg.m_keyBits, host.text(IdEncModulus).c_str(), host.text(IdPublicExp).c_str(),
+                            static_cast<int>(plain.size()), reinterpret_cast<const unsigned char*>(plain.data()),
+                            &cipherLength, &cipher),
+              0);
+    EXPECT_EQ(cipherLength, 64);
+    ASSERT_EQ(decryptBlocks(dlg.m_keyBits, host.text(IdDecModulus).c_str(), host.text(IdPrivateExp).c_str(),
+                            cipherLength, cipher, &plainLength, &back),
+              0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), plain.size()), plain);
+    std::free(cipher);
+    std::free(back);
+}
+
+}  // namespace
