@@ -1,0 +1,128 @@
+// Reading files into records, the payload of a decrypted record, the
+// same-file check and the checked writer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/file_record.h"
+#include "app/output_file.h"
+#include "app/same_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string payloadOf(const std::string& record) {
+    auto bytes = recordPayload(reinterpret_cast<const unsigned char*>(record.data()), static_cast<int>(record.size()));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST(RecordPayload, RunsFromByteFourForTheAnnouncedSizeNeverPastTheOutput) {
+    const std::string tail = "abcdefgh";
+    struct Case {
+        const char* name;
+        std::string sizeField;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"size 3", std::string("\x03\0\0\0", 4), "abc"},
+        {"size 0", std::string("\0\0\0\0", 4), ""},
+        {"exactly the output", std::string("\x08\0\0\0", 4), "abcdefgh"},
+        {"beyond the output", std::string("\x09\0\0\0", 4), "abcdefgh"},
+        {"2^31 - 1", std::string("\xFF\xFF\xFF\x7F", 4), "abcdefgh"},
+        {"2^32 - 5: the end wraps to 2^32 - 1", std::string("\xFB\xFF\xFF\xFF", 4), "abcdefgh"},
+        {"2^32 - 4: the end wraps to 0", std::string("\xFC\xFF\xFF\xFF", 4), ""},
+        {"2^32 - 1: the end wraps to 3", std::string("\xFF\xFF\xFF\xFF", 4), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(payloadOf(c.sizeField + tail), c.payload) << c.name;
+    EXPECT_EQ(payloadOf(std::string("\x03\0\0", 3)), "");
+    EXPECT_TRUE(recordPayload(nullptr, 0).empty());
+}
+
+TEST(ReadRecord, TheSizeFieldCountsTheBytesActuallyRead) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string atOpening;
+        std::string afterOpening;
+        std::string carried;  // the file bytes in the record
+    };
+    const Case cases[] = {
+        {"unchanged", "hello", "hello", "hello"},
+        {"empty", "", "", ""},
+        {"shrank after opening", "hello world", "hi", "hi"},
+        {"grew after opening", "hello", "hello world", "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write("f", c.atOpening);
+        std::optional<InputFile> file = InputFile::open(path);
+        ASSERT_TRUE(file);
+        dir.write("f", c.afterOpening);
+
+        FileBytes record;
+        ASSERT_EQ(readRecord(*file, record), ReadOutcome::Read);
+        const std::string expected = std::string(1, static_cast<char>(c.carried.size())) + std::string(3, '\0') + c.carried;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes.get()), record.length), expected);
+        EXPECT_EQ(record.bytes[record.length], 0);
+    }
+}
+
+TEST(InputFile, DirectoriesAndMissingFilesDoNotOpen) {
+    TempDir dir;
+    EXPECT_FALSE(InputFile::open(dir.path().string()));
+    EXPECT_FALSE(InputFile::open(dir.file("missing")));
+    EXPECT_FALSE(InputFile::open(""));
+}
+
+TEST(NamesSameFile, ComparesFilesByIdentityAndNewNamesByPath) {
+    TempDir dir;
+    WorkingDirectory in(dir.path());
+    dir.write("a", "a");
+    dir.write("b", "b");
+    fs::create_directory("sub");
+    fs::create_hard_link("a", "hard");
+    fs::create_symlink("a", "soft");
+    struct Case {
+        const char* first;
+        const char* second;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a", "a", true},         {"a", "./a", true},          {"a", "sub/../a", true},
+        {"a", "hard", true},      {"a", "soft", true},         {"a", "b", false},
+        {"a", "new", false},      {"new", "./new", true},      {"new", "sub/../new", true},
+        {"new", "other", false},  {"sub/new", "new", false},   {"", "", false},
+        {"a", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(namesSameFile(c.first, c.second), c.same) << c.first << " / " << c.second;
+        EXPECT_EQ(namesSameFile(dir.file(c.first), c.second), c.same && *c.first) << "absolute " << c.first;
+    }
+}
+
+TEST(OutputFile, AFailedWriteMakesTheCloseFail) {
+    TempDir dir;
+    const std::string bytes = "some bytes";
+    const std::span<const unsigned char> span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+
+    std::optional<OutputFile> good = OutputFile::create(dir.file("out"));
+    ASSERT_TRUE(good);
+    good->write(span);
+    good->write(span);
+    EXPECT_TRUE(good->close());
+    EXPECT_EQ(TempDir::read(dir.file("out")), bytes + bytes);
+
+    std::optional<OutputFile> full = OutputFile::create("/dev/full");
+    ASSERT_TRUE(full);
+    full->write(span);
+    EXPECT_FALSE(full->close());
+
+    EXPECT_FALSE(OutputFile::create(dir.file("missing/out")));
+}
+
+}  // namespace
