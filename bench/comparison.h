@@ -1,0 +1,40 @@
+#pragma once
+// Rows of the comparison table: one piece of work timed with Tessarin, GMP and
+// OpenSSL on the same operands in the same run. A bench file adds its rows with
+// TESSARIN_COMPARISON_ROWS(factory); main builds every row, runs the timings
+// and prints the medians side by side with the ratio to OpenSSL.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One way of doing the work: run() does it once. iterations 0 lets the library
+// choose; slow paths set a small fixed count and fewer repetitions.
+struct Measured {
+    std::function<void()> run;
+    int iterations = 0;
+    int repetitions = 5;
+};
+
+// A row of the table; an empty run() leaves its column empty.
+struct ComparisonRow {
+    std::string work;
+    Measured tessarin;
+    Measured gmp;
+    Measured openssl;
+};
+
+using RowFactory = std::function<std::vector<ComparisonRow>()>;
+
+// Adds a factory whose rows main builds (and so whose operands are made) only
+// when the benchmarks start. Returns a dummy value for static registration.
+int addComparisonRows(RowFactory factory);
+
+// Every row of every registered factory, in registration order.
+std::vector<ComparisonRow> buildComparisonRows();
+
+#define TESSARIN_COMPARISON_ROWS_CONCAT2(a, b) a##b
+#define TESSARIN_COMPARISON_ROWS_CONCAT(a, b) TESSARIN_COMPARISON_ROWS_CONCAT2(a, b)
+#define TESSARIN_COMPARISON_ROWS(factory)                                                   \
+    static const int TESSARIN_COMPARISON_ROWS_CONCAT(comparisonRows_, __LINE__) [[maybe_unused]] = \
+        addComparisonRows(factory)

@@ -1,0 +1,132 @@
+// powMod against GMP's mpz_powm and OpenSSL's BN_mod_exp_mont (Montgomery
+// context made once per modulus, as for a key in use), on the same random odd
+// moduli, bases and exponents, full-length exponents and the exponent 65537.
+
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/comparison.h"
+#include "rsa/division.h"
+#include "tests/support/gmp_support.h"
+
+namespace {
+
+struct Operands {
+    mpz_class base, exponent, modulus;
+};
+
+// An odd modulus of exactly `bits` bits, a base below it, and either a random
+// exponent of `bits` bits or 65537. Seeded: every run times the same numbers.
+Operands makeOperands(int bits, bool fullExponent) {
+    gmp_randclass random(gmp_randinit_default);
+    random.seed(static_cast<unsigned long>(bits * 2 + (fullExponent ? 1 : 0)));
+    Operands o;
+    o.modulus = random.get_z_bits(bits);
+    mpz_setbit(o.modulus.get_mpz_t(), bits - 1);
+    mpz_setbit(o.modulus.get_mpz_t(), 0);
+    o.base = random.get_z_range(o.modulus);
+    if (fullExponent) {
+        o.exponent = random.get_z_bits(bits);
+        mpz_setbit(o.exponent.get_mpz_t(), bits - 1);
+    } else {
+        o.exponent = 65537;
+    }
+    return o;
+}
+
+// OpenSSL's numbers, its scratch context and the modulus's Montgomery context.
+struct OpenSslOperands {
+    BIGNUM* base = BN_new();
+    BIGNUM* exponent = BN_new();
+    BIGNUM* modulus = BN_new();
+    BIGNUM* result = BN_new();
+    BN_CTX* ctx = BN_CTX_new();
+    BN_MONT_CTX* mont = BN_MONT_CTX_new();
+
+    explicit OpenSslOperands(const Operands& o) {
+        BN_hex2bn(&base, o.base.get_str(16).c_str());
+        BN_hex2bn(&exponent, o.exponent.get_str(16).c_str());
+        BN_hex2bn(&modulus, o.modulus.get_str(16).c_str());
+        BN_MONT_CTX_set(mont, modulus, ctx);
+    }
+    ~OpenSslOperands() {
+        BN_MONT_CTX_free(mont);
+        BN_CTX_free(ctx);
+        for (BIGNUM* n : {base, exponent, modulus, result}) BN_free(n);
+    }
+    OpenSslOperands(const OpenSslOperands&) = delete;
+    OpenSslOperands& operator=(const OpenSslOperands&) = delete;
+
+    void powMod() { BN_mod_exp_mont(result, base, exponent, modulus, ctx, mont); }
+    mpz_class resultValue() const {
+        char* hex = BN_bn2hex(result);
+        mpz_class value(hex, 16);
+        OPENSSL_free(hex);
+        return value;
+    }
+};
+
+struct TessarinOperands {
+    BigNum base, exponent, modulus;
+    explicit TessarinOperands(const Operands& o)
+        : base(fromMpz(o.base)), exponent(fromMpz(o.exponent)), modulus(fromMpz(o.modulus)) {}
+};
+
+// The three computations must agree before they are timed.
+void requireSameResults(const std::string& work, const Operands& o, TessarinOperands& ours,
+                        OpenSslOperands& openssl) {
+    mpz_class expected;
+    mpz_powm(expected.get_mpz_t(), o.base.get_mpz_t(), o.exponent.get_mpz_t(),
+             o.modulus.get_mpz_t());
+    openssl.powMod();
+    mpz_class tessarin = toMpz(powMod(ours.base, ours.exponent, ours.modulus));
+    if (tessarin != expected || openssl.resultValue() != expected) {
+        std::fprintf(stderr, "%s: the results differ\n", work.c_str());
+        std::exit(1);
+    }
+}
+
+ComparisonRow powModRow(int bits, bool fullExponent) {
+    std::string work =
+        "powMod " + std::to_string(bits) + (fullExponent ? " full exponent" : " e=65537");
+    auto operands = std::make_shared<Operands>(makeOperands(bits, fullExponent));
+    auto ours = std::make_shared<TessarinOperands>(*operands);
+    auto openssl = std::make_shared<OpenSslOperands>(*operands);
+    requireSameResults(work, *operands, *ours, *openssl);
+
+    ComparisonRow row;
+    row.work = work;
+    row.tessarin.run = [ours] {
+        benchmark::DoNotOptimize(powMod(ours->base, ours->exponent, ours->modulus));
+    };
+    if (fullExponent) {
+        // The literal exponentiation takes tenths of a second here.
+        row.tessarin.iterations = 2;
+        row.tessarin.repetitions = 3;
+    }
+    row.gmp.run = [operands] {
+        mpz_class r;
+        mpz_powm(r.get_mpz_t(), operands->base.get_mpz_t(), operands->exponent.get_mpz_t(),
+                 operands->modulus.get_mpz_t());
+        benchmark::DoNotOptimize(r.get_mpz_t());
+    };
+    row.openssl.run = [openssl] { openssl->powMod(); };
+    return row;
+}
+
+std::vector<ComparisonRow> powModRows() {
+    std::vector<ComparisonRow> rows;
+    for (bool fullExponent : {true, false}) {
+        for (int bits : {512, 1024, 1536, 2048}) rows.push_back(powModRow(bits, fullExponent));
+    }
+    return rows;
+}
+
+}  // namespace
+
+TESSARIN_COMPARISON_ROWS(powModRows);
