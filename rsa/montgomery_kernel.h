@@ -1,0 +1,55 @@
+#pragma once
+// Montgomery multiplication kernels. A kernel fixes how a residue modulo m is
+// stored (n limbs of limbBits bits, in the kernel's own order and padding) and
+// computes r = a * b * R^-1 mod m on stored residues, R = 2^(limbBits * n).
+// All kernels compute the same residues; they differ in speed and in the CPUs
+// they run on. Contexts pick the fastest one this CPU runs (montgomery.h).
+
+#include <cstdint>
+#include <span>
+
+// Sizes a kernel chose for one modulus.
+struct MontgomeryShape {
+    int limbs;         // n, so R = 2^(limbBits * n)
+    int storedWords;   // 64-bit words one stored residue occupies (>= limbs)
+    int scratchWords;  // words of scratch that multiply needs
+};
+
+// The modulus as a kernel reads it, set up once per modulus.
+struct MontgomeryModulus {
+    const uint64_t* stored;  // m in the kernel's storage order
+    uint64_t inverse;        // -m^-1 mod 2^limbBits
+    MontgomeryShape shape;
+};
+
+class MontgomeryKernel {
+public:
+    virtual ~MontgomeryKernel() = default;
+    virtual const char* name() const = 0;
+    // 64, or 52 for the multiply-add units that take 52-bit operands.
+    virtual int limbBits() const = 0;
+    // Largest modulus, in bits, that the kernel serves.
+    virtual int maxModulusBits() const = 0;
+    // Results stay below slack * m (1: fully reduced; 2: R >= 4m leaves room
+    // for values up to 2m without a final subtraction).
+    virtual int slack() const = 0;
+    virtual MontgomeryShape shape(int modulusBits) const = 0;
+    // Plain little-endian limbs (shape.limbs of them) to storage order and back;
+    // store writes the padding words as zero.
+    virtual void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const = 0;
+    virtual void load(uint64_t* limbs, const uint64_t* stored, const MontgomeryShape& shape) const = 0;
+    // r = a * b * R^-1 mod m, below slack * m, when a and b are below slack * m,
+    // or when a is any stored value (below R) and b is below m. r may alias a or b.
+    virtual void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b,
+                          const MontgomeryModulus& m, uint64_t* scratch) const = 0;
+};
+
+// The kernels this CPU runs; the portable one first.
+std::span<const MontgomeryKernel* const> montgomeryKernels();
+
+// The fastest kernel this CPU runs for a modulus of `bits` bits.
+const MontgomeryKernel& fastestMontgomeryKernel(int modulusBits);
+
+// Each kernel, for the registry; ifma returns nullptr where the CPU lacks it.
+const MontgomeryKernel& portableMontgomeryKernel();
+const MontgomeryKernel* ifmaMontgomeryKernel();

@@ -1,0 +1,168 @@
+// Montgomery contexts: powMod with every kernel this CPU runs agrees with GMP
+// at every key size and at the edges, gives the same digits whatever the
+// kernel, returns normalized numbers, serves many calls from one set-up, and
+// reports storage failures as aError.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rsa/montgomery.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/gmp_support.h"
+
+namespace {
+
+constexpr unsigned long long Seed = 20260402;
+
+mpz_class gmpPowMod(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
+    mpz_class r;
+    mpz_powm(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t(), m.get_mpz_t());
+    return r;
+}
+
+mpz_class oddModulus(std::mt19937_64& rng, int bits) {
+    mpz_class m = randomMagnitude(rng, (bits + 15) / 16);
+    m >>= 16 * ((bits + 15) / 16) - bits;
+    mpz_setbit(m.get_mpz_t(), bits - 1);
+    mpz_setbit(m.get_mpz_t(), 0);
+    return m;
+}
+
+mpz_class randomBits(std::mt19937_64& rng, int bits) {
+    mpz_class v = randomMagnitude(rng, (bits + 15) / 16);
+    return mpz_class(v >> (16 * ((bits + 15) / 16) - bits));
+}
+
+// The normalized form of a result: plain, sign +1, fewest groups of 4 digits.
+void expectNormalized(const BigNum& r) {
+    EXPECT_EQ(r.reLen, roundUp4(r.reTop() + 1));
+    EXPECT_EQ(r.reSign, 1);
+    EXPECT_EQ(r.isComplex, 0);
+    EXPECT_EQ(r.imLen, 4);
+    EXPECT_EQ(r.imSign, 1);
+    EXPECT_EQ(r.imTop(), -1);
+}
+
+std::vector<const MontgomeryKernel*> kernelsFor(int bits) {
+    std::vector<const MontgomeryKernel*> kernels;
+    for (const MontgomeryKernel* k : montgomeryKernels())
+        if (k->maxModulusBits() >= bits) kernels.push_back(k);
+    return kernels;
+}
+
+// x^y mod m through a context of every kernel that serves m: each must match
+// GMP, and all of them the same digits.
+void expectAllKernelsAgree(const mpz_class& x, const mpz_class& y, const mpz_class& m,
+                           const BigNum& base, const BigNum& exponent, const BigNum& modulus) {
+    const mpz_class expected = y == 0 ? mpz_class(1) : gmpPowMod(x, abs(y), abs(m));
+    std::string firstHex;
+    for (const MontgomeryKernel* kernel : kernelsFor(modulus.bitLength())) {
+        SCOPED_TRACE(kernel->name());
+        MontgomeryContext context(modulus, *kernel);
+        BigNum r = context.powMod(base, exponent);
+        EXPECT_EQ(toMpz(r), expected);
+        expectNormalized(r);
+        std::vector<char> hex(4 * r.reLen + 1);
+        r.toHex(hex.data());
+        if (firstHex.empty()) firstHex = hex.data();
+        EXPECT_EQ(firstHex, std::string(hex.data()));
+    }
+}
+
+void expectAllKernelsAgree(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
+    expectAllKernelsAgree(x, y, m, fromMpz(x), fromMpz(y), fromMpz(m));
+}
+
+TEST(MontgomeryContext, SuitsOddModuliOnly) {
+    EXPECT_TRUE(MontgomeryContext::suits(BigNum(1)));
+    EXPECT_TRUE(MontgomeryContext::suits(BigNum(497)));
+    EXPECT_TRUE(MontgomeryContext::suits(BigNum(-3)));
+    EXPECT_FALSE(MontgomeryContext::suits(BigNum(0)));
+    EXPECT_FALSE(MontgomeryContext::suits(BigNum(2)));
+    EXPECT_FALSE(MontgomeryContext::suits(BigNum("10000")));
+}
+
+TEST(MontgomeryContext, AgreesWithGmpAtEveryKeySize) {
+    struct Size {
+        int bits;
+        int cases;
+    };
+    const Size sizes[] = {{17, 6}, {64, 6}, {65, 6}, {256, 4}, {511, 3}, {512, 4}, {1024, 3},
+                          {1536, 2}, {2048, 3}, {2078, 1}, {2079, 1}, {3000, 1}};
+    std::mt19937_64 rng(Seed);
+    for (const Size& size : sizes) {
+        for (int i = 0; i < size.cases; ++i) {
+            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
+                         " case " + std::to_string(i));
+            mpz_class m = oddModulus(rng, size.bits);
+            mpz_class x = mpz_class(randomBits(rng, size.bits) % m);
+            mpz_class y = i == 1 ? mpz_class(65537) : randomBits(rng, size.bits);
+            expectAllKernelsAgree(x, y, m);
+        }
+    }
+}
+
+TEST(MontgomeryContext, Edges) {
+    std::mt19937_64 rng(Seed + 1);
+    for (int bits : {2, 17, 52, 512, 1024, 2048}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
+        const mpz_class m = oddModulus(rng, bits);
+        const mpz_class x = mpz_class(randomBits(rng, bits) % m);
+        const mpz_class y = randomBits(rng, bits);
+        const mpz_class ones = (mpz_class(1) << bits) - 1;
+        const mpz_class cases[][3] = {
+            {x, 0, m},           {x, 1, m},          {0, y, m},          {0, 0, m},
+            {1, y, m},           {m - 1, 2, m},      {m - 1, y, m},      {m, y, m},
+            {m + 1, y, m},       {m, 1, m},          {ones, ones, ones}, {ones - 1, y, ones},
+            {x * m + 5, 3, m},   {ones * ones * ones, y, m},             {x, y, 1},
+            {x, y, 3},           {x, 0, 1},          {x, -y, m},         {x, y, -m},
+        };
+        for (const auto& c : cases) expectAllKernelsAgree(c[0], c[1], c[2]);
+    }
+}
+
+// A base given as hexadecimal text is marked complex; its zero imaginary part
+// plays no role, nor does a non-zero one.
+TEST(MontgomeryContext, ImaginaryPartsPlayNoRole) {
+    BigNum complexBase("1234ABCD");
+    BigNum withImaginary("1234ABCD+77i");
+    BigNum modulus(1000003);
+    MontgomeryContext context(modulus);
+    EXPECT_EQ(toMpz(context.powMod(complexBase, BigNum(65537))), gmpPowMod(0x1234ABCD, 65537, 1000003));
+    BigNum r = context.powMod(withImaginary, BigNum(65537));
+    EXPECT_EQ(toMpz(r), gmpPowMod(0x1234ABCD, 65537, 1000003));
+    expectNormalized(r);
+}
+
+// One set-up, many calls: nothing of one call leaks into the next (the window
+// table and accumulator are reused), short and long exponents mixed.
+TEST(MontgomeryContext, ServesManyCallsFromOneSetUp) {
+    std::mt19937_64 rng(Seed + 2);
+    for (int bits : {512, 2048}) {
+        mpz_class m = oddModulus(rng, bits);
+        BigNum modulus = fromMpz(m);
+        MontgomeryContext context(modulus);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits) +
+                         " call " + std::to_string(i));
+            mpz_class x = mpz_class(randomBits(rng, bits) % m);
+            mpz_class y = i % 2 == 0 ? randomBits(rng, bits) : mpz_class(65537 + i);
+            EXPECT_EQ(toMpz(context.powMod(fromMpz(x), fromMpz(y))), gmpPowMod(x, y, m));
+        }
+    }
+}
+
+TEST(MontgomeryContext, StorageFailuresRaiseKindOne) {
+    const BigNum modulus(1000003), base(12345), exponent(65537);
+    EXPECT_EQ(errorWhenAllocationFails(1, [&] { MontgomeryContext context(modulus); }),
+              (aError{1, 3, 0}));
+    MontgomeryContext context(modulus);
+    std::vector<aError> errors = errorsAtEachAllocation([&] { context.powMod(base, exponent); });
+    ASSERT_FALSE(errors.empty());
+    for (const aError& e : errors) EXPECT_EQ(e.kind, 1);
+    EXPECT_EQ(toMpz(context.powMod(base, exponent)), gmpPowMod(12345, 65537, 1000003));
+}
+
+}  // namespace

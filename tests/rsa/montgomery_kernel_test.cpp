@@ -1,0 +1,180 @@
+// Montgomery kernels on their own: every kernel this CPU runs computes
+// a * b / R mod m (R = 2^(limbBits * n)) within its working range, checked
+// against GMP on random and extreme operands at every size it serves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rsa/montgomery_kernel.h"
+#include "rsa/montgomery_limbs.h"
+#include "tests/support/gmp_support.h"
+
+namespace {
+
+constexpr unsigned long long Seed = 20260401;
+
+// Plain little-endian limbs of `bits` bits.
+std::vector<uint64_t> limbsOfMpz(mpz_class v, int n, int bits) {
+    std::vector<uint64_t> limbs(n);
+    mpz_class mask = (mpz_class(1) << bits) - 1;
+    for (int i = 0; i < n; ++i) {
+        mpz_class limb = v & mask;
+        limbs[i] = mpz_get_ui(limb.get_mpz_t());
+        v >>= bits;
+    }
+    return limbs;
+}
+
+mpz_class mpzOfLimbs(const std::vector<uint64_t>& limbs, int bits) {
+    mpz_class v = 0;
+    for (int i = static_cast<int>(limbs.size()) - 1; i >= 0; --i) v = (v << bits) + mpz_class(limbs[i]);
+    return v;
+}
+
+// One kernel set up for one modulus, with its operands in the kernel's layout.
+class KernelHarness {
+public:
+    KernelHarness(const MontgomeryKernel& kernel, const mpz_class& m)
+        : kernel_(kernel), bits_(kernel.limbBits()), m_(m),
+          shape_(kernel.shape(static_cast<int>(mpz_sizeinbase(m.get_mpz_t(), 2)))),
+          storedModulus_(store(m)), scratch_(shape_.scratchWords + 1) {
+        r_ = mpz_class(1) << (bits_ * shape_.limbs);
+        modulus_ = {storedModulus_.data(), negativeInverse(limbsOfMpz(m, 1, bits_)[0], bits_), shape_};
+    }
+
+    const mpz_class& r() const { return r_; }
+
+    // The kernel's product, read back as a plain number, with a check that
+    // every limb is below 2^limbBits and the padding stayed zero.
+    mpz_class multiply(const mpz_class& a, const mpz_class& b) {
+        std::vector<uint64_t> sa = store(a), sb = store(b), out(shape_.storedWords, 0xDEAD);
+        kernel_.multiply(out.data(), sa.data(), sb.data(), modulus_, scratch_.data());
+        std::vector<uint64_t> plain(shape_.limbs);
+        kernel_.load(plain.data(), out.data(), shape_);
+        for (uint64_t limb : plain) EXPECT_EQ(bits_ == 64 ? 0 : limb >> bits_, 0u);
+        EXPECT_EQ(store(mpzOfLimbs(plain, bits_)), out) << "padding words";
+        return mpzOfLimbs(plain, bits_);
+    }
+
+    // The same product in place: r aliases a and b.
+    mpz_class square(const mpz_class& a) {
+        std::vector<uint64_t> sa = store(a);
+        kernel_.multiply(sa.data(), sa.data(), sa.data(), modulus_, scratch_.data());
+        std::vector<uint64_t> plain(shape_.limbs);
+        kernel_.load(plain.data(), sa.data(), shape_);
+        return mpzOfLimbs(plain, bits_);
+    }
+
+    // What the product must be congruent to: a * b * R^-1 mod m.
+    mpz_class expected(const mpz_class& a, const mpz_class& b) const {
+        mpz_class inverse;
+        mpz_invert(inverse.get_mpz_t(), r_.get_mpz_t(), m_.get_mpz_t());
+        mpz_class e = a * b * inverse;
+        return mpz_class(e % m_);
+    }
+
+private:
+    std::vector<uint64_t> store(const mpz_class& v) const {
+        std::vector<uint64_t> limbs = limbsOfMpz(v, shape_.limbs, bits_);
+        std::vector<uint64_t> stored(shape_.storedWords);
+        kernel_.store(stored.data(), limbs.data(), shape_);
+        return stored;
+    }
+
+    const MontgomeryKernel& kernel_;
+    int bits_;
+    mpz_class m_;
+    MontgomeryShape shape_;
+    std::vector<uint64_t> storedModulus_;
+    std::vector<uint64_t> scratch_;
+    mpz_class r_;
+    MontgomeryModulus modulus_{};
+};
+
+mpz_class oddModulus(std::mt19937_64& rng, int bits) {
+    mpz_class m = randomMagnitude(rng, (bits + 15) / 16);
+    m >>= 16 * ((bits + 15) / 16) - bits;
+    mpz_setbit(m.get_mpz_t(), bits - 1);
+    mpz_setbit(m.get_mpz_t(), 0);
+    return m;
+}
+
+mpz_class below(std::mt19937_64& rng, const mpz_class& bound) {
+    int digits = static_cast<int>(mpz_sizeinbase(bound.get_mpz_t(), 2) + 15) / 16;
+    return mpz_class(randomMagnitude(rng, digits) % bound);
+}
+
+std::vector<int> sizesFor(const MontgomeryKernel& kernel) {
+    std::vector<int> sizes = {2, 17, 52, 53, 64, 65, 104, 416, 417, 512, 1024, 1536, 2048};
+    if (kernel.maxModulusBits() < 4096) sizes.push_back(kernel.maxModulusBits());
+    else sizes.push_back(3000);
+    return sizes;
+}
+
+class Kernels : public ::testing::TestWithParam<const MontgomeryKernel*> {};
+
+TEST_P(Kernels, ProductsWithinTheWorkingRangeAgreeWithGmp) {
+    const MontgomeryKernel& kernel = *GetParam();
+    std::mt19937_64 rng(Seed);
+    for (int bits : sizesFor(kernel)) {
+        SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(bits));
+        mpz_class m = oddModulus(rng, bits);
+        KernelHarness h(kernel, m);
+        mpz_class range = m * kernel.slack();
+        for (int i = 0; i < 8; ++i) {
+            mpz_class a = below(rng, range), b = below(rng, range);
+            mpz_class product = h.multiply(a, b);
+            EXPECT_LT(product, range);
+            EXPECT_EQ(product % m, h.expected(a, b));
+            mpz_class square = h.square(a);
+            EXPECT_LT(square, range);
+            EXPECT_EQ(square % m, h.expected(a, a));
+        }
+    }
+}
+
+// The largest operands each contract allows, where carries run furthest:
+// both at the top of the working range, or any stored value times m - 1.
+TEST_P(Kernels, ExtremeOperands) {
+    const MontgomeryKernel& kernel = *GetParam();
+    std::mt19937_64 rng(Seed + 1);
+    for (int bits : sizesFor(kernel)) {
+        for (bool allOnesModulus : {false, true}) {
+            SCOPED_TRACE("bits " + std::to_string(bits) + (allOnesModulus ? " all-ones" : ""));
+            mpz_class m = allOnesModulus ? mpz_class((mpz_class(1) << bits) - 1) : oddModulus(rng, bits);
+            KernelHarness h(kernel, m);
+            mpz_class top = m * kernel.slack() - 1;
+            struct Pair {
+                mpz_class a, b;
+            };
+            const Pair pairs[] = {{top, top}, {h.r() - 1, m - 1}, {0, top}, {top, 0}, {1, 1}, {h.r() - 1, 0}};
+            for (const Pair& p : pairs) {
+                mpz_class product = h.multiply(p.a, p.b);
+                EXPECT_LT(product, m * kernel.slack());
+                EXPECT_EQ(product % m, h.expected(p.a, p.b));
+            }
+        }
+    }
+}
+
+std::string kernelName(const ::testing::TestParamInfo<const MontgomeryKernel*>& info) {
+    std::string name = info.param->name();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernelOnThisCpu, Kernels, ::testing::ValuesIn(montgomeryKernels().begin(), montgomeryKernels().end()),
+                         kernelName);
+
+TEST(KernelChoice, FastestKernelServesEverySize) {
+    for (int bits : {1, 2, 512, 2048, 2078, 2079, 4096}) {
+        const MontgomeryKernel& kernel = fastestMontgomeryKernel(bits);
+        EXPECT_GE(kernel.maxModulusBits(), bits);
+    }
+    EXPECT_STREQ(montgomeryKernels()[0]->name(), "portable");
+}
+
+}  // namespace
