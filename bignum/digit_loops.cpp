@@ -77,22 +77,39 @@ void subtractMagnitudes(const double* x, int xLen, const double* y, int yLen, do
     }
 }
 
+namespace {
+// Rows summed into the columns between two carry passes: a column then holds
+// at most 65535 + 2^20 * (2^32 - 1) < 2^53, so every sum is exact.
+constexpr int RowsPerCarryPass = 1 << 20;
+
+// z[0..len) back to digits 0..65535. The caller guarantees that the value fits
+// len digits, so no carry is left over.
+void propagateCarries(double* z, int len) {
+    int64_t carry = 0;
+    for (int k = 0; k < len; ++k) {
+        int64_t t = static_cast<int64_t>(z[k]) + carry;
+        z[k] = static_cast<double>(t & 0xFFFF);
+        carry = t >> 16;
+    }
+}
+}  // namespace
+
 void multiplyMagnitudes(const double* x, int xLen, const double* y, int yLen, double* z) {
-    // Zero digits of y and zero digits above x's top add nothing; skipping them
-    // gives the same digits. A column x*y + z + carry is at most 2^32 - 1, exact.
+    // Columns are summed exactly in doubles and carried once per block of rows,
+    // which gives the same digits as carrying row by row without its serial
+    // dependency. Zero digits of y and zero digits above the tops add nothing.
     int xUsed = topIndex(x, xLen) + 1;
-    if (xUsed == 0) return;
-    for (int i = 0; i < yLen; ++i) {
-        double yi = y[i];
-        if (yi == 0) continue;
-        uint64_t carry = 0;
-        double* row = z + i;
-        for (int j = 0; j < xUsed; ++j) {
-            auto t = static_cast<uint64_t>(x[j] * yi + row[j] + static_cast<double>(carry));
-            row[j] = static_cast<double>(t & 0xFFFF);
-            carry = t >> 16;
+    int yUsed = topIndex(y, yLen) + 1;
+    for (int first = 0; first < yUsed && xUsed > 0; first += RowsPerCarryPass) {
+        int last = std::min(yUsed, first + RowsPerCarryPass);
+        for (int i = first; i < last; ++i) {
+            double yi = y[i];
+            if (yi == 0) continue;
+            double* __restrict row = z + i;
+            for (int j = 0; j < xUsed; ++j) row[j] += x[j] * yi;
         }
-        row[xUsed] = static_cast<double>(carry);
+        // The partial product x * y[0..last) fits xUsed + last digits.
+        propagateCarries(z, xUsed + last);
     }
 }
 

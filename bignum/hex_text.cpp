@@ -2,7 +2,6 @@
 // split into real and imaginary texts works on views of the caller's text.
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "bignum/bignum.h"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "bignum/bignum.h"
 #include "bignum/digit_loops.h"
