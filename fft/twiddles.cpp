@@ -3,18 +3,24 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <new>
 
 #include "bignum/bignum.h"
+#include "bignum/storage.h"
 
 namespace {
 
-// Twiddle storage is work space of the products, so a failure to obtain it is
+struct ReleaseDigits {
+    void operator()(double* p) const { releaseDigits(p); }
+};
+using OwnedDoubles = std::unique_ptr<double[], ReleaseDigits>;
+
+// Twiddle storage is work space of the products: it comes from the engine's
+// allocation primitive like every digit array, and a failure to obtain it is
 // reported as the products' own work numbers report theirs.
-std::unique_ptr<double[]> obtainDoubles(long long count) {
-    double* p = new (std::nothrow) double[static_cast<std::size_t>(count)];
+OwnedDoubles obtainDoubles(long long count) {
+    double* p = count < MaxDigits ? allocateDigits(static_cast<int>(count)) : nullptr;
     if (p == nullptr) throw aError{1, 3, 0};
-    return std::unique_ptr<double[]>(p);
+    return OwnedDoubles(p);
 }
 
 int log2Exact(int N) {
@@ -42,7 +48,7 @@ constexpr int DirectCacheSlots = 4;
 struct DirectTable {
     int h = 0;
     long long lastUse = 0;
-    std::unique_ptr<double[]> values;
+    OwnedDoubles values;
 };
 
 struct DirectCache {
@@ -60,7 +66,7 @@ struct DirectCache {
             if (slot.lastUse < victim->lastUse) victim = &slot;
         }
         int N = 2 * h;
-        std::unique_ptr<double[]> values = obtainDoubles(2LL * N * N);
+        OwnedDoubles values = obtainDoubles(2LL * N * N);
         for (int outer = 0; outer < N; ++outer) {
             double* row = values.get() + 2LL * N * outer;
             fillDirectRow(directTheta(outer, h), N, row, row + N);
@@ -72,15 +78,15 @@ struct DirectCache {
     }
 };
 
-thread_local std::array<std::unique_ptr<double[]>, 31> fastTables;
+thread_local std::array<OwnedDoubles, 31> fastTables;
 thread_local DirectCache directCache;
 
 }  // namespace
 
 FastTwiddles fastTwiddles(int N) {
-    std::unique_ptr<double[]>& table = fastTables[log2Exact(N)];
+    OwnedDoubles& table = fastTables[log2Exact(N)];
     if (!table) {
-        std::unique_ptr<double[]> values = obtainDoubles(2LL * N);
+        OwnedDoubles values = obtainDoubles(2LL * N);
         for (int half = 1; half < N; half *= 2) {
             double step = Pi / half;
             for (int j = 0; j < half; ++j) {
@@ -102,7 +108,7 @@ DirectTwiddles::DirectTwiddles(int h) : h_(h), n_(2 * h), table_(nullptr), scrat
     }
 }
 
-DirectTwiddles::~DirectTwiddles() { delete[] scratch_; }
+DirectTwiddles::~DirectTwiddles() { releaseDigits(scratch_); }
 
 void DirectTwiddles::row(int outer, int count, const double*& cosRow, const double*& sinRow) {
     if (table_ != nullptr) {
