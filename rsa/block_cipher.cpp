@@ -9,10 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "bignum/storage.h"
 #include "rsa/division.h"
 #include "rsa/engine.h"
+#include "rsa/montgomery.h"
 #include "rsa/result_codes.h"
 
 namespace {
@@ -37,7 +39,8 @@ long long outputBufferBytes(int length, int inBytes) {
 class BlockTransform {
 public:
     // Parses the modulus, then the exponent. Failure: aError (kind 5 for a
-    // non-hexadecimal character), std::bad_alloc for the block buffer.
+    // non-hexadecimal character, kind 1 for storage), std::bad_alloc for the
+    // block buffer.
     BlockTransform(const char* modulusText, const char* exponentText, int inBytes, int outBytes)
         : modulus_(modulusText),
           exponent_(exponentText),
@@ -45,6 +48,8 @@ public:
           wordCount_((inBytes + 1) / 2),
           words_(static_cast<uint16_t*>(allocateBytes(sizeof(uint16_t) * wordCount_))) {
         if (!words_) throw std::bad_alloc();
+        // An odd modulus is set up for Montgomery multiplication once, for every block.
+        if (MontgomeryContext::suits(modulus_)) montgomery_.emplace(modulus_);
     }
 
     // Reads `available` bytes at in (zero-completed to inBytes), and writes
@@ -52,7 +57,8 @@ public:
     void apply(const unsigned char* in, int available, unsigned char* out) {
         readBlock(in, available);
         BigNum block(words_.get(), wordCount_);
-        BigNum result = powMod(block, exponent_, modulus_);
+        BigNum result = montgomery_ ? montgomery_->powMod(block, exponent_)
+                                    : powMod(block, exponent_, modulus_);
         writeLowBytes(result, out);
     }
 
@@ -80,6 +86,7 @@ private:
     int outBytes_;
     int wordCount_;
     std::unique_ptr<uint16_t[], FreeDeleter> words_;
+    std::optional<MontgomeryContext> montgomery_;
 };
 
 enum class Direction { Encrypt, Decrypt };

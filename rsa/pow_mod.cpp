@@ -1,5 +1,6 @@
 #include "fft/fft_product.h"
 #include "rsa/division.h"
+#include "rsa/montgomery.h"
 
 namespace {
 // Bit i of the real magnitude of x (a normalized number).
@@ -29,4 +30,12 @@ BigNum powModReference(const BigNum& x, const BigNum& y, const BigNum& m) {
     return r;
 }
 
-BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) { return powModReference(x, y, m); }
+// An odd modulus takes Montgomery multiplication, which gives the reference's
+// digits (the tests hold it to them). Even moduli (0 among them, which must
+// raise at the first reduction), a zero exponent and negative bases keep the
+// literal path.
+BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) {
+    if (MontgomeryContext::suits(m) && x.reSign > 0 && y.bitLength() > 0)
+        return MontgomeryContext(m).powMod(x, y);
+    return powModReference(x, y, m);
+}

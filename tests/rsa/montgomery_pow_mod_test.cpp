@@ -1,0 +1,93 @@
+// powMod's Montgomery path held to the literal square-and-multiply
+// (powModReference) digit for digit: the whole record, at every key size and
+// at the edges. Few cases at the largest sizes, where the reference is slow.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rsa/division.h"
+#include "tests/support/gmp_support.h"
+
+namespace {
+
+constexpr unsigned long long Seed = 20260403;
+
+// Every field and every allocated digit of both parts.
+void expectSameRecord(const BigNum& fast, const BigNum& reference) {
+    ASSERT_EQ(fast.reLen, reference.reLen);
+    ASSERT_EQ(fast.imLen, reference.imLen);
+    EXPECT_EQ(fast.reSign, reference.reSign);
+    EXPECT_EQ(fast.imSign, reference.imSign);
+    EXPECT_EQ(fast.isComplex, reference.isComplex);
+    for (int i = 0; i < fast.reLen; ++i) EXPECT_EQ(fast.re[i], reference.re[i]) << "re " << i;
+    for (int i = 0; i < fast.imLen; ++i) EXPECT_EQ(fast.im[i], reference.im[i]) << "im " << i;
+}
+
+void expectMatchesReference(const BigNum& x, const BigNum& y, const BigNum& m) {
+    expectSameRecord(powMod(x, y, m), powModReference(x, y, m));
+}
+
+void expectMatchesReference(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
+    expectMatchesReference(fromMpz(x), fromMpz(y), fromMpz(m));
+}
+
+mpz_class randomBits(std::mt19937_64& rng, int bits) {
+    mpz_class v = randomMagnitude(rng, (bits + 15) / 16);
+    return mpz_class(v >> (16 * ((bits + 15) / 16) - bits));
+}
+
+mpz_class oddModulus(std::mt19937_64& rng, int bits) {
+    mpz_class m = randomBits(rng, bits);
+    mpz_setbit(m.get_mpz_t(), bits - 1);
+    mpz_setbit(m.get_mpz_t(), 0);
+    return m;
+}
+
+TEST(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
+    struct Size {
+        int bits;
+        int fullExponents;  // besides one case with the exponent 65537
+    };
+    const Size sizes[] = {{17, 6}, {64, 6}, {100, 4}, {256, 3}, {512, 3},
+                          {768, 2}, {1024, 2}, {1536, 1}, {2048, 1}};
+    std::mt19937_64 rng(Seed);
+    for (const Size& size : sizes) {
+        for (int i = 0; i <= size.fullExponents; ++i) {
+            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
+                         " case " + std::to_string(i));
+            mpz_class m = oddModulus(rng, size.bits);
+            mpz_class x = mpz_class(randomBits(rng, size.bits) % m);
+            mpz_class y = i == 0 ? mpz_class(65537) : randomBits(rng, size.bits);
+            expectMatchesReference(x, y, m);
+        }
+    }
+}
+
+TEST(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
+    std::mt19937_64 rng(Seed + 1);
+    for (int bits : {17, 64, 512}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
+        const mpz_class m = oddModulus(rng, bits);
+        const mpz_class x = mpz_class(randomBits(rng, bits) % m);
+        const mpz_class y = randomBits(rng, bits);
+        const mpz_class ones = (mpz_class(1) << bits) - 1;
+        const mpz_class cases[][3] = {
+            {x, 0, m},     {x, 1, m},         {x, 2, m},          {0, y, m},
+            {m - 1, y, m}, {m, y, m},         {m + 1, y, m},      {x * m + 5, 3, m},
+            {x, y, 1},     {x, 0, 1},         {x, y, 3},          {ones, ones, ones},
+            {ones, y, m},  {x, ones, m},      {x, -y, m},         {x, y, -m},
+            {x, y, m + 1}, {-x, y, m},        {-x, 1, m},
+        };
+        for (const auto& c : cases) expectMatchesReference(c[0], c[1], c[2]);
+    }
+}
+
+// Numbers parsed from hexadecimal text are marked complex, as key texts are.
+TEST(MontgomeryPowMod, MatchesTheReferenceOnParsedNumbers) {
+    expectMatchesReference(BigNum("1234ABCD"), BigNum("10001"), BigNum("F1E2D3C4B5A69788"));
+    expectMatchesReference(BigNum("1234ABCD+5i"), BigNum("-10001"), BigNum("F1E2D3C4B5A69789"));
+    expectMatchesReference(BigNum("FFFFFFFF"), BigNum("0+7i"), BigNum("1"));
+}
+
+}  // namespace
