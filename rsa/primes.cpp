@@ -1,0 +1,85 @@
+#include "rsa/primes.h"
+
+#include "bignum/random.h"
+#include "rsa/division.h"
+
+namespace {
+
+// Rounds asked of each candidate during the search.
+constexpr int SearchRounds = 1;
+// Rounds a candidate that passed the search must also pass: a composite
+// survives them with probability below 4^-64 = 2^-128.
+constexpr int ConfirmationRounds = 64;
+
+// A base drawn in 2..n-2 (n >= 5): four random digits, halved until small enough.
+BigNum drawBase(const BigNum& nMinusTwo) {
+    BigNum a(1);
+    BigNum two(2);
+    while (a < two) a = randomFourDigits();
+    while (a > nMinusTwo) a >>= 1;
+    a.normalize();
+    return a;
+}
+
+// One Miller-Rabin round with base a, for odd n with n - 1 = d * 2^s, d odd.
+bool passesRound(const BigNum& a, const BigNum& d, int s, const BigNum& n, const BigNum& nMinusOne) {
+    BigNum one(1);
+    BigNum two(2);
+    BigNum x = powMod(a, d, n);
+    if (x == one || x == nMinusOne) return true;
+    for (int j = 1; j < s && x != nMinusOne; ++j) {
+        x = powMod(x, two, n);
+        if (x == one) return false;
+    }
+    return x == nMinusOne;
+}
+
+// The test a candidate of the search must pass. A cheap pre-filter (trial
+// division by small primes) belongs in front of the single round.
+bool isAcceptedCandidate(const BigNum& x) {
+    return isProbablePrime(x, SearchRounds) == 1 && isProbablePrime(x, ConfirmationRounds) == 1;
+}
+
+}  // namespace
+
+BigNum randomBits(int bits) {
+    BigNum x = randomDigits(bits / 16 + 1);
+    x >>= x.bitLength() - bits;
+    return x;
+}
+
+int isProbablePrime(const BigNum& number, int rounds) {
+    BigNum n = number;
+    n.normalize();
+    n.reSign = 1;
+    if (n == BigNum(1) || n == BigNum(0)) return 0;
+    // 2 and 3 are prime; 3 also leaves no base in 2..n-2 to draw.
+    if (n == BigNum(2) || n == BigNum(3)) return 1;
+    if (isEven(n)) return 0;
+
+    BigNum nMinusOne = n - BigNum(1);
+    BigNum nMinusTwo = n - BigNum(2);
+    BigNum d = nMinusOne;
+    int s = 0;
+    while (isEven(d)) {
+        d >>= 1;
+        ++s;
+    }
+    d.normalize();
+    for (int round = 1; round <= rounds; ++round) {
+        if (!passesRound(drawBase(nMinusTwo), d, s, n, nMinusOne)) return 0;
+    }
+    return 1;
+}
+
+BigNum randomPrime(int bits) {
+    for (;;) {
+        BigNum x = randomBits(bits);
+        if (isEven(x)) x--;
+        while (!isAcceptedCandidate(x)) x += BigNum(2);
+        if (x.bitLength() == bits) {
+            x.normalize();
+            return x;
+        }
+    }
+}

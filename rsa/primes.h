@@ -1,0 +1,20 @@
+#pragma once
+// Random numbers of an exact bit length, the Miller-Rabin probable-prime test
+// with random bases, and the prime search built on them.
+
+#include "bignum/bignum.h"
+
+// A draw whose real part has exactly `bits` bits (top bit set), unless every
+// drawn real digit was 0. Bit 15 of each drawn digit is 0, so zero bits recur
+// every 16 positions. The drawn imaginary part is carried along.
+BigNum randomBits(int bits);
+
+// Miller-Rabin with `rounds` random bases in 2..n-2 on n = |real part|: 1 if
+// every round passed (2, 3 and, with rounds < 1, every odd number above 1
+// pass), 0 for 0, 1, even numbers above 2 and composites caught by a round.
+int isProbablePrime(const BigNum& number, int rounds);
+
+// A probable prime of exactly `bits` bits (bits >= 2), normalized: the first
+// candidate upward from an odd random start that passes one round and then 64
+// confirmation rounds; a search that leaves the bit length starts afresh.
+BigNum randomPrime(int bits);
