@@ -104,11 +104,6 @@ ComparisonRow powModRow(int bits, bool fullExponent) {
     row.tessarin.run = [ours] {
         benchmark::DoNotOptimize(powMod(ours->base, ours->exponent, ours->modulus));
     };
-    if (fullExponent) {
-        // The literal exponentiation takes tenths of a second here.
-        row.tessarin.iterations = 2;
-        row.tessarin.repetitions = 3;
-    }
     row.gmp.run = [operands] {
         mpz_class r;
         mpz_powm(r.get_mpz_t(), operands->base.get_mpz_t(), operands->exponent.get_mpz_t(),
