@@ -1,0 +1,64 @@
+// Key generation: generateKeys at every key size the application offers, beside
+// OpenSSL's RSA_generate_key_ex with e = 65537 in the same process. Both draw
+// fresh primes every time, so single runs scatter widely: each figure is the
+// median of several repetitions of one key each.
+
+#define OPENSSL_SUPPRESS_DEPRECATED  // RSA_generate_key_ex is the call being compared
+
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+#include <openssl/rsa.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/comparison.h"
+#include "rsa/engine.h"
+
+namespace {
+
+void generateTessarinKey(int keyBits) {
+    char *e = nullptr, *d = nullptr, *n = nullptr;
+    if (generateKeys(keyBits, &e, &d, &n) != ResultOk) {
+        std::fprintf(stderr, "generateKeys %d failed\n", keyBits);
+        std::exit(1);
+    }
+    std::free(e);
+    std::free(d);
+    std::free(n);
+}
+
+void generateOpenSslKey(int keyBits) {
+    RSA* rsa = RSA_new();
+    BIGNUM* e = BN_new();
+    const bool made = rsa && e && BN_set_word(e, RSA_F4) &&
+                      RSA_generate_key_ex(rsa, keyBits, e, nullptr) == 1;
+    BN_free(e);
+    RSA_free(rsa);
+    if (!made) {
+        std::fprintf(stderr, "RSA_generate_key_ex %d failed\n", keyBits);
+        std::exit(1);
+    }
+}
+
+ComparisonRow keyGenerationRow(int keyBits, int repetitions) {
+    ComparisonRow row;
+    row.work = "generateKeys " + std::to_string(keyBits);
+    row.tessarin.run = [keyBits] { generateTessarinKey(keyBits); };
+    row.tessarin.iterations = 1;
+    row.tessarin.repetitions = repetitions;
+    row.openssl.run = [keyBits] { generateOpenSslKey(keyBits); };
+    row.openssl.iterations = 1;
+    row.openssl.repetitions = repetitions;
+    return row;
+}
+
+std::vector<ComparisonRow> keyGenerationRows() {
+    return {keyGenerationRow(512, 31), keyGenerationRow(1024, 21), keyGenerationRow(1536, 15),
+            keyGenerationRow(2048, 15)};
+}
+
+}  // namespace
+
+TESSARIN_COMPARISON_ROWS(keyGenerationRows);
