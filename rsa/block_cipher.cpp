@@ -102,9 +102,9 @@ int transformBlocks(Direction direction, int keyBits, const char* modulusText,
 
     *outLength = 0;
     long long bufferBytes = outputBufferBytes(length, inBytes);
-    // outLength is an int: an output that it could not count is refused like
-    // one that cannot be allocated.
-    *output = bufferBytes > INT_MAX ? nullptr
+    // outLength is an int: an output that it could not count (or the negative
+    // size of a negative length) is refused like one that cannot be allocated.
+    *output = bufferBytes < 0 || bufferBytes > INT_MAX ? nullptr
                                     : static_cast<unsigned char*>(
                                           allocateBytes(static_cast<std::size_t>(bufferBytes)));
     if (*output == nullptr) return ResultNoMemory;

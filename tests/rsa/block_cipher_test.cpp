@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -226,6 +227,18 @@ TEST_F(BlockCipher, OutputBufferThatCannotBeAllocated) {
     EXPECT_EQ(call.result, -1);
     EXPECT_EQ(call.outLength, 0);
     EXPECT_EQ(call.output, nullptr);
+}
+
+// An output longer than an int can count is refused before any input is read.
+TEST_F(BlockCipher, OutputTooLongForItsLengthIsRefused) {
+    const unsigned char input[1] = {0};
+    for (EntryOperation op : {encryptBlocks, decryptBlocks}) {
+        Call call;
+        call.result = op(512, "FFFF", "3", INT_MAX, input, &call.outLength, &call.output);
+        EXPECT_EQ(call.result, -1);
+        EXPECT_EQ(call.outLength, 0);
+        EXPECT_EQ(call.output, nullptr);
+    }
 }
 
 // Each allocation of a two-block encryption failing in turn: -1, the blocks
