@@ -33,20 +33,19 @@ int64_t estimateDigit(const double* w, const double* m, int t) {
     return numerator / denominator;
 }
 
-// w[0..t+1] -= q * m[0..t]; requires q * m <= w.
+// w[0..t+1] -= q * m[0..t]; requires q * m <= w. Each column first takes its
+// whole product (q * m[i] < 2^32, exact in a double, and independent of the
+// other columns); one pass then carries the negative columns upward.
 void subtractMultiple(double* w, const double* m, int t, int64_t q) {
-    int64_t borrow = 0;
+    double multiplier = static_cast<double>(q);
+    for (int i = 0; i <= t; ++i) w[i] -= multiplier * m[i];
+    int64_t carry = 0;  // floor(column / 65536), 0 or negative
     for (int i = 0; i <= t; ++i) {
-        int64_t product = q * digitAt(m, i) + borrow;
-        int64_t digit = digitAt(w, i) - (product & 0xFFFF);
-        borrow = product >> 16;
-        if (digit < 0) {
-            digit += DigitBase;
-            borrow += 1;
-        }
-        w[i] = static_cast<double>(digit);
+        int64_t column = digitAt(w, i) + carry;
+        carry = column >> 16;
+        w[i] = static_cast<double>(column & 0xFFFF);
     }
-    w[t + 1] = static_cast<double>(digitAt(w, t + 1) - borrow);
+    w[t + 1] = static_cast<double>(digitAt(w, t + 1) + carry);
 }
 
 // Settles one quotient digit: the largest q with q * m <= w, leaving w - q * m
