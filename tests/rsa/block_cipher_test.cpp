@@ -248,7 +248,7 @@ TEST_F(BlockCipher, EveryStorageFailureIsReportedWithTheCompletedBlocks) {
     const std::string plain = "ABCDEF";
     const std::string expected = oracleBlocks(plain, 3, 4, k.publicHex(), k.modulusHex());
     long allocations = 0;
-    {
+    for (int pass = 0; pass < 2; ++pass) {  // the first pass fills any cached tables
         Call call;
         long before = storage_faults::allocationsSoFar();
         run(call, encryptBlocks, 32, k.modulusHex(), k.publicHex(), plain);

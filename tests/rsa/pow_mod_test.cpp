@@ -1,6 +1,6 @@
-// Modular exponentiation: hand-checked cases, the exponent 0, and GMP as the
-// oracle at every modulus size the engine uses. The seed is printed with every
-// failure.
+// Modular exponentiation, powMod and the literal reference it must match:
+// hand-checked cases, the exponent 0, and GMP as the oracle at every modulus
+// size the engine uses. The seed is printed with every failure.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,20 @@ mpz_class randomModulus(std::mt19937_64& rng, int bits) {
     return m;
 }
 
-TEST(PowMod, HandCheckedCases) {
+using PowModFunction = BigNum (*)(const BigNum&, const BigNum&, const BigNum&);
+
+class PowMod : public ::testing::TestWithParam<PowModFunction> {
+protected:
+    BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) { return GetParam()(x, y, m); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PowMod,
+                         ::testing::Values(&::powMod, &::powModReference),
+                         [](const ::testing::TestParamInfo<PowModFunction>& info) {
+                             return info.param == &::powMod ? "powMod" : "powModReference";
+                         });
+
+TEST_P(PowMod, HandCheckedCases) {
     BigNum r = powMod(BigNum(4), BigNum(13), BigNum(497));
     EXPECT_EQ(toMpz(r), 445);
     EXPECT_EQ(r.reLen, 4);
@@ -40,7 +53,7 @@ TEST(PowMod, HandCheckedCases) {
     EXPECT_EQ(toMpz(powMod(BigNum(0), BigNum(5), BigNum(7))), 0);
 }
 
-TEST(PowMod, ExponentZeroGivesOneForEveryModulus) {
+TEST_P(PowMod, ExponentZeroGivesOneForEveryModulus) {
     for (int modulus : {0, 1, 2, 497}) {
         for (int base : {0, 3, 1000000}) {
             BigNum r = powMod(BigNum(base), BigNum(0), BigNum(modulus));
@@ -49,7 +62,7 @@ TEST(PowMod, ExponentZeroGivesOneForEveryModulus) {
     }
 }
 
-TEST(PowMod, ZeroModulusRaisesAtTheFirstReduction) {
+TEST_P(PowMod, ZeroModulusRaisesAtTheFirstReduction) {
     const aError expected{3, 8, 0};
     for (int exponent : {1, 2, 65537}) {
         aError raised{0, 0, 0};
@@ -62,7 +75,7 @@ TEST(PowMod, ZeroModulusRaisesAtTheFirstReduction) {
     }
 }
 
-TEST(PowMod, NegativeExponentCountsByItsMagnitude) {
+TEST_P(PowMod, NegativeExponentCountsByItsMagnitude) {
     EXPECT_EQ(toMpz(powMod(BigNum(3), BigNum(-5), BigNum(7))), 5);
     EXPECT_EQ(toMpz(powMod(BigNum(3), BigNum("-10001"), BigNum(1000003))),
               gmpPowMod(3, 65537, 1000003));
@@ -70,7 +83,7 @@ TEST(PowMod, NegativeExponentCountsByItsMagnitude) {
 
 // The base is not reduced beforehand: a base above the modulus, as a block
 // read from bytes may be, gives the same result as its residue.
-TEST(PowMod, BaseAboveTheModulus) {
+TEST_P(PowMod, BaseAboveTheModulus) {
     std::mt19937_64 rng(Seed);
     mpz_class m = randomModulus(rng, 200), x = randomMagnitude(rng, 30);
     EXPECT_EQ(toMpz(powMod(fromMpz(x), BigNum(65537), fromMpz(m))), gmpPowMod(x, 65537, m));
@@ -79,7 +92,7 @@ TEST(PowMod, BaseAboveTheModulus) {
 // Moduli of the key sizes and of the primes of key generation, both transform
 // paths (a 1536-bit modulus has 96 digits: the direct path). Few cases at the
 // large sizes, which take the longest.
-TEST(PowMod, AgreesWithGmpAtEveryModulusSize) {
+TEST_P(PowMod, AgreesWithGmpAtEveryModulusSize) {
     struct Size {
         int bits;
         int cases;
