@@ -88,7 +88,7 @@ private:
     void EncryptFileHandler(bool display);
     void DecryptFileHandler(bool display);
     // m_plainFile into cipherName (kept in m_cipherFile); false when the job
-    // stopped on a failure it logged (a batch then stops too).
+    // stopped on a failure it reported (a batch then stops too).
     bool EncryptNamedFile(const std::string& exponent, const std::string& modulus,
                           const std::string& cipherName, bool display);
     // m_cipherFile into decryptedName (kept in m_decryptedFile); false as above.
