@@ -74,21 +74,20 @@ IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, u
     const __m512i carry = _mm512_srli_epi64(_mm512_add_epi64(LOGICAL(0), c.limbMask), LimbBits);
     const __m512i lowShifted = _mm512_alignr_epi64(zero, LOGICAL(0), 1);
 
-    // Products with bi (and a0 * bNext), summed apart so that they do not
-    // lengthen any accumulator's chain. The high half of a[j-1] * bi belongs
-    // one limb up: after the shift, at limb j - 1's place in register j.
-    for (int j = 1; j < K; ++j) {
-        __m512i x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[j], b), c.a[j - 1], b);
-        if (j == 1) {
-            x = _mm512_madd52lo_epu64(x, c.a[0], next);
-            x = _mm512_mask_add_epi64(x, 1, x, carry);
-        }
-        LOGICAL(j) = _mm512_add_epi64(LOGICAL(j), x);
-    }
-    // q * m: logical register 1 becomes the lowest, so it gets its terms first.
+    // Logical register 1 becomes the lowest: its terms come first, so that the
+    // next q waits for as little as possible. The products with bi (and a0 *
+    // bNext) are summed apart from the accumulator; the high half of a[j-1] * bi
+    // belongs one limb up, which after the shift is limb j - 1's place.
+    __m512i x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[1], b), c.a[0], b);
+    x = _mm512_madd52lo_epu64(x, c.a[0], next);
+    x = _mm512_mask_add_epi64(x, 1, x, carry);
+    LOGICAL(1) = _mm512_add_epi64(LOGICAL(1), x);
     const __m512i highM0 = _mm512_madd52hi_epu64(zero, c.m[0], qAll);
     LOGICAL(1) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(1), c.m[1], qAll), highM0);
+    // The registers further up are needed only in later steps.
     for (int j = 2; j < K; ++j) {
+        x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[j], b), c.a[j - 1], b);
+        LOGICAL(j) = _mm512_add_epi64(LOGICAL(j), x);
         LOGICAL(j) = _mm512_madd52lo_epu64(LOGICAL(j), c.m[j], qAll);
         LOGICAL(j) = _mm512_madd52hi_epu64(LOGICAL(j), c.m[j - 1], qAll);
     }
