@@ -53,12 +53,17 @@ const std::pair<int, Handler> kCommands[] = {
     {IdDecryptAttached, &CTessarinDlg::OnDecryptAttached},
 };
 
-// Dialog units to pixels through the dialog font's character cell.
+// Dialog units to pixels through the dialog font's character cell. The
+// average character width is taken as Windows takes it for dialog units, over
+// the 52 Latin letters, rounded: the template was laid out against that width
+// (a font's own average, pulled down by narrow glyphs, clips the Japanese
+// captions).
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font) {
         QFontMetrics metrics(font);
-        m_charWidth = metrics.averageCharWidth();
+        int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        m_charWidth = (letters / 26 + 1) / 2;
         m_lineHeight = metrics.height();
     }
     int x(int du) const { return static_cast<int>(std::lround(du * m_charWidth / 4.0)); }
@@ -91,7 +96,11 @@ void TessarinWindow::buildControls(const DialogTemplate& layout) {
     m_keySizeRadios = new QButtonGroup(this);
     for (const ControlSpec& spec : layout.controls) {
         QWidget* widget = createControl(spec);
-        widget->setGeometry(units.rect(spec.rect));
+        QRect rect = units.rect(spec.rect);
+        // Qt's radio indicator is wider than the one the template was drawn
+        // for; the radios have room to their right to show the whole caption.
+        if (spec.kind == ControlKind::Radio) rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+        widget->setGeometry(rect);
         if (spec.id != 0) {
             widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
             m_controls[spec.id] = widget;
