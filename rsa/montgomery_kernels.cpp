@@ -25,8 +25,9 @@ std::span<const MontgomeryKernel* const> montgomeryKernels() {
     return {list.kernels, static_cast<std::size_t>(list.count)};
 }
 
-// The vector kernel beats the portable one at every size it serves; beyond
-// them the portable one takes over.
+// The vector kernel is as fast as the portable one on moduli of a word or two
+// and several times faster at the key sizes (512 to 2048 bits); beyond the
+// sizes it serves the portable one takes over.
 const MontgomeryKernel& fastestMontgomeryKernel(int modulusBits) {
     const MontgomeryKernel* ifma = ifmaMontgomeryKernel();
     if (ifma != nullptr && modulusBits <= ifma->maxModulusBits()) return *ifma;
