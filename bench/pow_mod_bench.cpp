@@ -1,6 +1,8 @@
 // powMod against GMP's mpz_powm and OpenSSL's BN_mod_exp_mont (Montgomery
 // context made once per modulus, as for a key in use), on the same random odd
-// moduli, bases and exponents, full-length exponents and the exponent 65537.
+// moduli, bases and exponents, full-length exponents and the exponent 65537;
+// and the literal powModReference (FFT products, long division) as the
+// baseline that every faster path is measured against.
 
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
@@ -77,32 +79,35 @@ struct TessarinOperands {
         : base(fromMpz(o.base)), exponent(fromMpz(o.exponent)), modulus(fromMpz(o.modulus)) {}
 };
 
+using PowModFunction = BigNum (*)(const BigNum&, const BigNum&, const BigNum&);
+
 // The three computations must agree before they are timed.
-void requireSameResults(const std::string& work, const Operands& o, TessarinOperands& ours,
-                        OpenSslOperands& openssl) {
+void requireSameResults(const std::string& work, const Operands& o, PowModFunction ours,
+                        TessarinOperands& tessarin, OpenSslOperands& openssl) {
     mpz_class expected;
     mpz_powm(expected.get_mpz_t(), o.base.get_mpz_t(), o.exponent.get_mpz_t(),
              o.modulus.get_mpz_t());
     openssl.powMod();
-    mpz_class tessarin = toMpz(powMod(ours.base, ours.exponent, ours.modulus));
-    if (tessarin != expected || openssl.resultValue() != expected) {
+    mpz_class result = toMpz(ours(tessarin.base, tessarin.exponent, tessarin.modulus));
+    if (result != expected || openssl.resultValue() != expected) {
         std::fprintf(stderr, "%s: the results differ\n", work.c_str());
         std::exit(1);
     }
 }
 
-ComparisonRow powModRow(int bits, bool fullExponent) {
+ComparisonRow powModRow(const std::string& name, PowModFunction ours, int bits,
+                        bool fullExponent) {
     std::string work =
-        "powMod " + std::to_string(bits) + (fullExponent ? " full exponent" : " e=65537");
+        name + " " + std::to_string(bits) + (fullExponent ? " full exponent" : " e=65537");
     auto operands = std::make_shared<Operands>(makeOperands(bits, fullExponent));
-    auto ours = std::make_shared<TessarinOperands>(*operands);
+    auto tessarin = std::make_shared<TessarinOperands>(*operands);
     auto openssl = std::make_shared<OpenSslOperands>(*operands);
-    requireSameResults(work, *operands, *ours, *openssl);
+    requireSameResults(work, *operands, ours, *tessarin, *openssl);
 
     ComparisonRow row;
     row.work = work;
-    row.tessarin.run = [ours] {
-        benchmark::DoNotOptimize(powMod(ours->base, ours->exponent, ours->modulus));
+    row.tessarin.run = [ours, tessarin] {
+        benchmark::DoNotOptimize(ours(tessarin->base, tessarin->exponent, tessarin->modulus));
     };
     row.gmp.run = [operands] {
         mpz_class r;
@@ -117,7 +122,16 @@ ComparisonRow powModRow(int bits, bool fullExponent) {
 std::vector<ComparisonRow> powModRows() {
     std::vector<ComparisonRow> rows;
     for (bool fullExponent : {true, false}) {
-        for (int bits : {512, 1024, 1536, 2048}) rows.push_back(powModRow(bits, fullExponent));
+        for (int bits : {512, 1024, 1536, 2048})
+            rows.push_back(powModRow("powMod", &powMod, bits, fullExponent));
+    }
+    // The literal path takes a tenth of a second and more per exponentiation
+    // at the larger sizes: few iterations.
+    for (int bits : {512, 1024, 1536, 2048}) {
+        ComparisonRow row = powModRow("powModReference", &powModReference, bits, true);
+        row.tessarin.iterations = 2;
+        row.tessarin.repetitions = 3;
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -74,7 +74,8 @@ void expectRoundTrip(const GmpKeyPair& key, const std::string& plain) {
     EXPECT_TRUE(encrypted.zeroFrom(encrypted.outLength, length + length / n + std::max(n, 8)));
 
     Call decrypted;
-    run(decrypted, decryptBlocks, key.bits, key.modulusHex(), key.privateHex(), encrypted.written());
+    run(decrypted, decryptBlocks, key.bits, key.modulusHex(), key.privateHex(),
+        encrypted.written());
     const int cipherLength = encrypted.outLength;
     ASSERT_EQ(decrypted.result, 0);
     ASSERT_EQ(decrypted.outLength, n * blocksOf(cipherLength, B));

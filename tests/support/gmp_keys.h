@@ -12,7 +12,7 @@
 #include "tests/support/gmp_support.h"
 
 struct GmpKeyPair {
-    int bits;
+    int bits = 0;
     mpz_class p, q, n, e, d;
     // The key texts as the engine reads them (upper-case hexadecimal).
     std::string modulusHex() const { return hexOf(n); }
@@ -23,7 +23,9 @@ struct GmpKeyPair {
 // A random number of exactly `bits` bits (bits >= 2) whose top two bits are set.
 inline mpz_class randomTopTwoBits(std::mt19937_64& rng, int bits) {
     mpz_class v = 0;
-    for (int i = 0; i < bits; i += 32) v = (v << 32) + static_cast<unsigned long>(rng() & 0xFFFFFFFF);
+    for (int i = 0; i < bits; i += 32) {
+        v = (v << 32) + static_cast<unsigned long>(rng() & 0xFFFFFFFF);
+    }
     v >>= (((bits + 31) / 32) * 32 - bits);
     mpz_setbit(v.get_mpz_t(), bits - 1);
     mpz_setbit(v.get_mpz_t(), bits - 2);
@@ -43,12 +45,15 @@ inline mpz_class primeOfBits(std::mt19937_64& rng, int bits) {
 // A key pair whose modulus has exactly `bits` bits (bits >= 20).
 inline GmpKeyPair makeGmpKeyPair(int bits, std::mt19937_64& rng) {
     for (;;) {
-        GmpKeyPair key{bits, primeOfBits(rng, bits / 2), primeOfBits(rng, bits - bits / 2), 0, 65537,
-                       0};
+        GmpKeyPair key;
+        key.bits = bits;
+        key.p = primeOfBits(rng, bits / 2);
+        key.q = primeOfBits(rng, bits - bits / 2);
         if (key.p == key.q) continue;
         key.n = key.p * key.q;
-        mpz_class lambda;
-        mpz_lcm(lambda.get_mpz_t(), mpz_class(key.p - 1).get_mpz_t(), mpz_class(key.q - 1).get_mpz_t());
+        key.e = 65537;
+        mpz_class pMinus1 = key.p - 1, qMinus1 = key.q - 1, lambda;
+        mpz_lcm(lambda.get_mpz_t(), pMinus1.get_mpz_t(), qMinus1.get_mpz_t());
         if (mpz_invert(key.d.get_mpz_t(), key.e.get_mpz_t(), lambda.get_mpz_t()) == 0) continue;
         if (mpz_sizeinbase(key.n.get_mpz_t(), 2) == static_cast<size_t>(bits)) return key;
     }
