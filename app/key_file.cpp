@@ -1,39 +1,38 @@
 #include "app/key_file.h"
 
-#include <fstream>
+#include <string_view>
 
+#include "app/input_file.h"
 #include "app/strings.h"
 
 namespace {
 
 constexpr std::size_t SizeLineChars = 7;  // a buffer of 8 with its terminator
 constexpr std::size_t KeyLineChars = 519;  // buffers of 520
+// The three reads take at most 7 + 519 + 519 characters, each at most two bytes
+// (CR LF), and one byte more is looked at: the rest of the file is never read.
+constexpr std::size_t BytesLookedAt = 2 * (SizeLineChars + 2 * KeyLineChars) + 1;
 
-// Characters of a file as a text-mode stream gives them: CR LF reads as LF.
+// Characters of a file's bytes as a text-mode stream gives them: CR LF reads as LF.
 class TextModeReader {
 public:
-    explicit TextModeReader(std::ifstream& in) : m_in(in) {}
-
-    int get() {
-        int c = m_in.get();
-        if (c == '\r' && m_in.peek() == '\n') c = m_in.get();
-        return c;
-    }
+    explicit TextModeReader(std::string_view bytes) : m_bytes(bytes) {}
 
     // Up to maxChars characters, stopping after a line feed or at the end.
     std::string line(std::size_t maxChars) {
         std::string text;
-        while (text.size() < maxChars) {
-            int c = get();
-            if (c == std::char_traits<char>::eof()) break;
-            text += static_cast<char>(c);
+        while (text.size() < maxChars && m_next < m_bytes.size()) {
+            char c = m_bytes[m_next++];
+            if (c == '\r' && m_next < m_bytes.size() && m_bytes[m_next] == '\n') c = m_bytes[m_next++];
+            text += c;
             if (c == '\n') break;
         }
         return text;
     }
 
 private:
-    std::ifstream& m_in;
+    std::string_view m_bytes;
+    std::size_t m_next = 0;
 };
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -42,9 +41,13 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<KeyFileLines> readKeyFileLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    TextModeReader reader(in);
+    std::optional<InputFile> file = InputFile::open(path);
+    if (!file) return std::nullopt;
+    std::string bytes(BytesLookedAt, '\0');
+    std::int64_t got = file->readFromStart(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (got < 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(got));
+    TextModeReader reader(bytes);
     KeyFileLines lines;
     lines.size = reader.line(SizeLineChars);
     lines.exponent = reader.line(KeyLineChars);

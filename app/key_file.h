@@ -16,7 +16,7 @@ struct KeyFileLines {
 // most 7 characters, lines 2 and 3 at most 519 each (the rest of a longer line
 // goes to the next read), and a CR before an LF is dropped, so files written
 // here or on Windows read the same. A line past the end of the file is empty.
-// Nothing when the file cannot be opened.
+// Nothing when the file cannot be opened or read as a file (a folder).
 std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
 
 // The decimal number at the start of a line as atoi reads it (leading white

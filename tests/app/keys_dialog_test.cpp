@@ -242,13 +242,14 @@ TEST_F(KeysDialog, A512FileWith2048BitKeysLoadsTheirFirst128Characters) {
     EXPECT_EQ(host2.text(IdDecModulus), hexText('A', 128));
 }
 
-TEST_F(KeysDialog, CancelledOrMissingFileShowsTheSameMessageForBothKeys) {
+TEST_F(KeysDialog, CancelledMissingOrFolderShowsTheSameMessageForBothKeys) {
     host.setText(IdPrivateExp, "KEPT");
     for (bool encryptionKey : {true, false}) {
         host.messages.clear();
         encryptionKey ? dlg.OnLoadEncryptionKey() : dlg.OnLoadDecryptionKey();  // no answer: cancelled
         EXPECT_EQ(host.messages, std::vector<std::string>{kLoadFailed});
         EXPECT_EQ(load(encryptionKey, dir.file("gone.bin")), std::vector<std::string>{kLoadFailed});
+        EXPECT_EQ(load(encryptionKey, dir.path().string()), std::vector<std::string>{kLoadFailed});  // a folder
     }
     EXPECT_EQ(host.text(IdPrivateExp), "KEPT");
     EXPECT_EQ(dlg.m_encKeyLoaded + dlg.m_decKeyLoaded, 0);
