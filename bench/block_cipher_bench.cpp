@@ -1,8 +1,10 @@
 // Block encryption and decryption of 1 MiB at 2048 bits against OpenSSL's raw
 // modular exponentiation of the same blocks with a Montgomery context set once
 // (BN_mod_exp_mont with a cached BN_MONT_CTX), the fastest a caller of
-// OpenSSL's arithmetic gets per block. Both columns do every block of the
-// MiB, so the times are per MiB and the ratio is the ratio per block.
+// OpenSSL's arithmetic gets per block. Both columns do every block (1 MiB is
+// 4113 plaintext blocks of 255 bytes, and its ciphertext as many blocks of
+// 256: "x4113" in the table), so the times are per 4113 blocks and the ratio
+// is the ratio per block.
 
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
@@ -24,6 +26,7 @@ constexpr int KeyBits = 2048;
 constexpr int CipherBlockBytes = KeyBits / 8;
 constexpr int PlainBlockBytes = CipherBlockBytes - 1;
 constexpr int InputBytes = 1 << 20;
+constexpr int Blocks = (InputBytes + PlainBlockBytes - 1) / PlainBlockBytes;
 
 using EntryOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*,
                                unsigned char**);
@@ -98,7 +101,7 @@ std::vector<ComparisonRow> blockRows() {
     auto opensslCipher = std::make_shared<OpenSslBlocks>(*cipher, CipherBlockBytes, key->d, key->n);
 
     ComparisonRow encrypt;
-    encrypt.work = "encryptBlocks 2048 e=65537, 1 MiB";
+    encrypt.work = "encryptBlocks 2048 e=65537 x" + std::to_string(Blocks);
     encrypt.tessarin.run = [key, plain] {
         runEntry(encryptBlocks, key->modulusHex(), key->publicHex(), *plain);
     };
@@ -106,7 +109,7 @@ std::vector<ComparisonRow> blockRows() {
 
     // Seconds per run: one iteration, three repetitions.
     ComparisonRow decrypt;
-    decrypt.work = "decryptBlocks 2048, 1 MiB";
+    decrypt.work = "decryptBlocks 2048 x" + std::to_string(Blocks);
     decrypt.tessarin = {[key, cipher] {
                             runEntry(decryptBlocks, key->modulusHex(), key->privateHex(), *cipher);
                         },
