@@ -5,13 +5,19 @@ constexpr std::size_t BytesPerLine = 30;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 }  // namespace
 
+// The dump is sized once and filled in place: it runs to megabytes for large
+// files, where appending character by character costs more than the engine.
 std::string hexDump(const unsigned char* bytes, std::size_t count) {
-    std::string dump;
-    dump.reserve(count * 2 + (count + BytesPerLine - 1) / BytesPerLine * 2);
+    const std::size_t lines = (count + BytesPerLine - 1) / BytesPerLine;
+    std::string dump(count * 2 + lines * 2, '\0');
+    char* out = dump.data();
     for (std::size_t j = 0; j < count; ++j) {
-        if (j % BytesPerLine == 0) dump += "\r\n";
-        dump += HexDigits[bytes[j] >> 4];
-        dump += HexDigits[bytes[j] & 0x0F];
+        if (j % BytesPerLine == 0) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        *out++ = HexDigits[bytes[j] >> 4];
+        *out++ = HexDigits[bytes[j] & 0x0F];
     }
     return dump;
 }
