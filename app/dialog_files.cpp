@@ -13,15 +13,23 @@
 #include "app/output_file.h"
 #include "app/same_file.h"
 #include "app/size_limits.h"
+#include "app/strings.h"
 #include "app/tessarin_dlg.h"
 #include "rsa/engine.h"
 
 namespace {
 
+// "ファイル ", the name and the ending, appended as three texts.
+void logFileLine(CTessarinDlg& dialog, const std::string& name, std::string_view ending) {
+    dialog.AppendLog(str::FilePrefix);
+    dialog.AppendLog(name);
+    dialog.AppendLog(std::string(ending));
+}
+
 // Logs why a file could not be read into memory; true when it was read.
 bool readSucceeded(CTessarinDlg& dialog, ReadOutcome outcome, const std::string& name) {
     if (outcome == ReadOutcome::NoMemory) dialog.AppendLog(blockResultLine(ResultNoMemory));
-    if (outcome == ReadOutcome::ReadFailed) dialog.AppendLog(fileLine(name, NotOpenedEnding));
+    if (outcome == ReadOutcome::ReadFailed) logFileLine(dialog, name, NotOpenedEnding);
     return outcome == ReadOutcome::Read;
 }
 
@@ -29,7 +37,7 @@ bool readSucceeded(CTessarinDlg& dialog, ReadOutcome outcome, const std::string&
 bool refusedAsTooLarge(CTessarinDlg& dialog, const InputFile& file, std::int64_t largest,
                        const std::string& name) {
     if (file.size() <= largest) return false;
-    dialog.AppendLog(fileLine(name, TooLargeEnding));
+    logFileLine(dialog, name, TooLargeEnding);
     return true;
 }
 
@@ -57,7 +65,7 @@ void CTessarinDlg::ShowUnless(bool succeeded, std::string_view message) {
 // so the input is never truncated.
 bool CTessarinDlg::RefusedOutput(const std::string& input, const std::string& output) {
     if (!namesSameFile(input, output)) return false;
-    AppendLog(fileLine(output, SameAsInputEnding));
+    logFileLine(*this, output, SameAsInputEnding);
     return true;
 }
 
@@ -91,7 +99,7 @@ bool CTessarinDlg::EncryptNamedFile(const std::string& exponent, const std::stri
                                     const std::string& cipherName, bool display) {
     std::optional<InputFile> plain = InputFile::open(m_plainFile);
     if (!plain) {
-        AppendLog(fileLine(m_plainFile, NotOpenedEnding));
+        logFileLine(*this, m_plainFile, NotOpenedEnding);
         return false;
     }
     m_cipherFile = cipherName;
@@ -99,7 +107,7 @@ bool CTessarinDlg::EncryptNamedFile(const std::string& exponent, const std::stri
     if (RefusedOutput(m_plainFile, m_cipherFile)) return false;
     std::optional<OutputFile> cipher = OutputFile::create(m_cipherFile);
     if (!cipher) {
-        AppendLog(fileLine(m_cipherFile, NotOpenedEnding));
+        logFileLine(*this, m_cipherFile, NotOpenedEnding);
         return false;
     }
     FileBytes record;
@@ -129,7 +137,7 @@ bool CTessarinDlg::DecryptNamedFile(const std::string& exponent, const std::stri
     if (RefusedOutput(m_cipherFile, m_decryptedFile)) return false;
     std::optional<OutputFile> decrypted = OutputFile::create(m_decryptedFile);
     if (!decrypted) {
-        AppendLog(fileLine(m_decryptedFile, NotOpenedEnding));
+        logFileLine(*this, m_decryptedFile, NotOpenedEnding);
         return false;
     }
     FileBytes ciphertext;
@@ -172,7 +180,7 @@ void CTessarinDlg::OnRoundTripTest() {
 bool CTessarinDlg::RoundTripOpen(RoundTripFiles& files) {
     m_plainFile = m_host.text(IdPlainFile);
     files.plain = InputFile::open(m_plainFile);
-    AppendLog(fileLine(m_plainFile, files.plain ? OpenedEnding : NotOpenedEnding));
+    logFileLine(*this, m_plainFile, files.plain ? OpenedEnding : NotOpenedEnding);
     if (!files.plain) return false;
     m_cipherFile = m_host.text(IdCipherFile);
     const std::string decryptedName = m_host.text(IdDecryptedFile);
@@ -181,11 +189,11 @@ bool CTessarinDlg::RoundTripOpen(RoundTripFiles& files) {
         RefusedOutput(m_cipherFile, decryptedName))
         return false;
     files.cipher = OutputFile::create(m_cipherFile);
-    AppendLog(fileLine(m_cipherFile, files.cipher ? OpenedEnding : NotOpenedEnding));
+    logFileLine(*this, m_cipherFile, files.cipher ? OpenedEnding : NotOpenedEnding);
     if (!files.cipher) return false;
     m_decryptedFile = decryptedName;
     files.decrypted = OutputFile::create(m_decryptedFile);
-    AppendLog(fileLine(m_decryptedFile, files.decrypted ? OpenedEnding : NotOpenedEnding));
+    logFileLine(*this, m_decryptedFile, files.decrypted ? OpenedEnding : NotOpenedEnding);
     return files.decrypted.has_value();
 }
 

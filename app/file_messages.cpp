@@ -4,13 +4,6 @@
 #include "app/log_text.h"
 #include "app/strings.h"
 
-std::string fileLine(const std::string& name, std::string_view ending) {
-    std::string line = str::FilePrefix;
-    line += name;
-    line += ending;
-    return line;
-}
-
 std::string blockResultLine(int result) {
     const char* words = str::engineResultWords(result);
     return words != nullptr ? std::string(words) + "\r\n" : std::string();

@@ -28,9 +28,6 @@ inline constexpr std::string_view NotOpenedEnding = " は開けませんでし�
 inline constexpr std::string_view SameAsInputEnding = " は入力ファイルと同じです。\r\n";
 inline constexpr std::string_view TooLargeEnding = " は大きすぎます。\r\n";
 
-// "ファイル " + name + ending.
-std::string fileLine(const std::string& name, std::string_view ending);
-
 // The log line of a block operation's result code: its words and "\r\n";
 // empty for success.
 std::string blockResultLine(int result);

@@ -5,12 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Directories, FIFOs and sockets hold no file bytes to read.
+bool holdsFileBytes(mode_t mode) { return !S_ISDIR(mode) && !S_ISFIFO(mode) && !S_ISSOCK(mode); }
+
+}  // namespace
+
 std::optional<InputFile> InputFile::open(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a FIFO that nobody writes would otherwise hold
+    // the window for ever before it could be refused.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
-    // A directory opens for reading on Linux but has no bytes to give.
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !holdsFileBytes(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return std::nullopt;
     }

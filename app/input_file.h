@@ -11,7 +11,8 @@
 class InputFile {
 public:
     // Opens `name` (relative names against the working directory) for reading;
-    // nothing when it cannot be opened or names a directory.
+    // nothing when it cannot be opened or names a directory, a FIFO or a
+    // socket. Never waits for a FIFO's writer.
     static std::optional<InputFile> open(const std::string& name);
 
     InputFile(InputFile&& other) noexcept;

@@ -11,8 +11,15 @@ constexpr std::size_t LargestWrite = std::size_t{1} << 30;
 }  // namespace
 
 std::optional<OutputFile> OutputFile::create(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Opened without blocking, so that a FIFO nobody reads fails at once
+    // instead of holding the window; writes then block as usual.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
     return OutputFile(fd);
 }
 

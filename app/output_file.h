@@ -9,7 +9,8 @@
 
 class OutputFile {
 public:
-    // Creates `name`, or truncates it when it exists; nothing when that fails.
+    // Creates `name`, or truncates it when it exists; nothing when that fails
+    // (also for a FIFO that nobody reads: it never waits for a reader).
     static std::optional<OutputFile> create(const std::string& name);
 
     OutputFile(OutputFile&& other) noexcept;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,11 +74,15 @@ TEST(ReadRecord, TheSizeFieldCountsTheBytesActuallyRead) {
     }
 }
 
-TEST(InputFile, DirectoriesAndMissingFilesDoNotOpen) {
+// A FIFO without a writer (or reader) is refused at once instead of waiting.
+TEST(InputFile, DirectoriesFifosAndMissingFilesDoNotOpen) {
     TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     EXPECT_FALSE(InputFile::open(dir.path().string()));
+    EXPECT_FALSE(InputFile::open(dir.file("fifo")));
     EXPECT_FALSE(InputFile::open(dir.file("missing")));
     EXPECT_FALSE(InputFile::open(""));
+    EXPECT_FALSE(OutputFile::create(dir.file("fifo")));
 }
 
 TEST(NamesSameFile, ComparesFilesByIdentityAndNewNamesByPath) {
