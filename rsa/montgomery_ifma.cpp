@@ -10,6 +10,10 @@
 // held limb 0. The reduction's serial chain from one step to the next thus
 // never waits for a cross-lane move.
 //
+// Every loop over registers or renamings is unrolled (GCC would not unroll
+// those of three or more passes by itself), so that the accumulators are
+// registers, not memory, and every index is a constant.
+//
 // Compiled for AVX-512 through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
 
@@ -85,6 +89,7 @@ IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, u
     const __m512i highM0 = _mm512_madd52hi_epu64(zero, c.m[0], qAll);
     LOGICAL(1) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(1), c.m[1], qAll), highM0);
     // The registers further up are needed only in later steps.
+    #pragma GCC unroll 8
     for (int j = 2; j < K; ++j) {
         x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[j], b), c.a[j - 1], b);
         LOGICAL(j) = _mm512_add_epi64(LOGICAL(j), x);
@@ -107,13 +112,16 @@ template <int K>
 IFMA_INLINE void normalize(__m512i* acc, __m512i zero, __m512i limbMask) {
     for (;;) {
         __m512i carries[K];
+        #pragma GCC unroll 8
         for (int j = 0; j < K; ++j) {
             carries[j] = _mm512_srli_epi64(acc[j], LimbBits);
             acc[j] = _mm512_and_si512(acc[j], limbMask);
         }
         acc[0] = _mm512_add_epi64(acc[0], _mm512_alignr_epi64(carries[K - 1], zero, Lanes - 1));
+        #pragma GCC unroll 8
         for (int j = 1; j < K; ++j) acc[j] = _mm512_add_epi64(acc[j], carries[j - 1]);
         __mmask8 over = 0;
+        #pragma GCC unroll 8
         for (int j = 0; j < K; ++j) over |= _mm512_cmpgt_epu64_mask(acc[j], limbMask);
         if (over == 0) return;
     }
@@ -127,6 +135,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
     StepConstants<K> c;
     __m512i acc[K];
     c.zero = _mm512_setzero_si512();
+    #pragma GCC unroll 8
     for (int j = 0; j < K; ++j) {
         c.a[j] = _mm512_loadu_si512(a + Lanes * j);
         c.m[j] = _mm512_loadu_si512(m + Lanes * j);
@@ -140,7 +149,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
     // Limb i = lane * K + u of b is at word u * 8 + lane. After K steps the
     // renaming is back where it started, so the lane loop needs no bookkeeping.
     for (int lane = 0; lane < p; ++lane) {
-#pragma GCC unroll 8
+        #pragma GCC unroll 8
         for (int u = 0; u < K; ++u) {
             uint64_t bi = b[u * Lanes + lane];
             uint64_t bNext = u + 1 < K ? b[(u + 1) * Lanes + lane] : (lane + 1 < p ? b[lane + 1] : 0);
@@ -148,6 +157,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
         }
     }
     normalize<K>(acc, c.zero, c.limbMask);
+    #pragma GCC unroll 8
     for (int j = 0; j < K; ++j) _mm512_storeu_si512(r + Lanes * j, acc[j]);
 }
 
@@ -161,14 +171,21 @@ public:
     int maxModulusBits() const override { return LimbBits * Lanes * MaxRegisters - 2; }
     int slack() const override { return 2; }
 
-    // Enough limbs that 4m <= R, spread over the fewest registers; at least two
-    // registers, so that the register renaming has something to rename.
+    // Enough limbs that 4m <= R, in as few limbs as the register counts allow:
+    // each limb costs one reduction step, whose serial chain sets the pace,
+    // while more registers per step are nearly free. Ties go to fewer
+    // registers; at least two, so that the renaming has something to rename.
     MontgomeryShape shape(int modulusBits) const override {
-        int needed = (modulusBits + 2 + LimbBits - 1) / LimbBits;
-        int registers = (needed + Lanes - 1) / Lanes;
-        if (registers < MinRegisters) registers = MinRegisters;
-        int lanes = (needed + registers - 1) / registers;
-        return {registers * lanes, registers * Lanes, 0};
+        const int needed = (modulusBits + 2 + LimbBits - 1) / LimbBits;
+        int bestRegisters = MaxRegisters, bestLanes = Lanes;
+        for (int registers = MaxRegisters; registers >= MinRegisters; --registers) {
+            int lanes = (needed + registers - 1) / registers;
+            if (lanes <= Lanes && registers * lanes <= bestRegisters * bestLanes) {
+                bestRegisters = registers;
+                bestLanes = lanes;
+            }
+        }
+        return {bestRegisters * bestLanes, bestRegisters * Lanes, 0};
     }
 
     void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
