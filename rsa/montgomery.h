@@ -33,11 +33,11 @@ public:
 
 private:
     // Stored residues in storage_, one slot each: m, R^2 mod m, the plain
-    // number 1, the accumulator, and the window table (entry v at TableSlot + v;
-    // entry 0 is never used, since zero windows multiply by nothing).
+    // number 1, the accumulator, and the window table of odd powers (x^v at
+    // TableSlot + v / 2).
     static constexpr int MaxWindow = 6;
     enum Slot { ModulusSlot, RSquaredSlot, UnitSlot, AccSlot, TableSlot };
-    static constexpr int SlotCount = TableSlot + (1 << MaxWindow);
+    static constexpr int SlotCount = TableSlot + (1 << (MaxWindow - 1));
 
     uint64_t* slot(int index) const { return storage_.words() + index * shape_.storedWords; }
     uint64_t* scratch() const;
@@ -46,6 +46,7 @@ private:
     void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b) const;
     void reduceOnce(uint64_t* plain) const;
     void setUpPowersOfR() const;
+    uint64_t* oddPower(int v) const { return slot(TableSlot + v / 2); }
     void buildTable(const BigNum& base, int window) const;
     void raise(uint64_t* acc, const BigNum& exponent, int window) const;
 
