@@ -31,11 +31,10 @@ BigNum powModReference(const BigNum& x, const BigNum& y, const BigNum& m) {
 }
 
 // An odd modulus takes Montgomery multiplication, which gives the reference's
-// digits (the tests hold it to them). Even moduli (0 among them, which must
-// raise at the first reduction), a zero exponent and negative bases keep the
-// literal path.
+// digits (the tests hold it to them): both work on the magnitudes of x, y and
+// m. Even moduli (0 among them, which must raise at the first reduction) and
+// a zero exponent keep the literal path.
 BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) {
-    if (MontgomeryContext::suits(m) && x.reSign > 0 && y.bitLength() > 0)
-        return MontgomeryContext(m).powMod(x, y);
+    if (MontgomeryContext::suits(m) && y.bitLength() > 0) return MontgomeryContext(m).powMod(x, y);
     return powModReference(x, y, m);
 }
