@@ -1,7 +1,7 @@
 #pragma once
 // Modular exponentiation by Montgomery multiplication, for one odd modulus set
 // up once and then used for any number of bases and exponents (every block of
-// a key, every round of a primality test).
+// a key, for instance).
 
 #include <cstdint>
 
