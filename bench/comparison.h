@@ -16,12 +16,15 @@ struct Measured {
     int repetitions = 5;
 };
 
-// A row of the table; an empty run() leaves its column empty.
+// A row of the table; an empty run() leaves its column empty. `part` may name
+// the work of another row whose Tessarin time is contained in this row's (the
+// engine call inside a handler); main prints its share under the table.
 struct ComparisonRow {
     std::string work;
     Measured tessarin;
     Measured gmp;
     Measured openssl;
+    std::string part;
 };
 
 using RowFactory = std::function<std::vector<ComparisonRow>()>;

@@ -1,7 +1,7 @@
 // Key generation: generateKeys at every key size the application offers, beside
 // OpenSSL's RSA_generate_key_ex with e = 65537 in the same process. Both draw
 // fresh primes every time, so single runs scatter widely: each figure is the
-// median of several repetitions of one key each.
+// median of several repetitions of one key each (21 at 2048 bits).
 
 #define OPENSSL_SUPPRESS_DEPRECATED  // RSA_generate_key_ex is the call being compared
 
@@ -56,7 +56,7 @@ ComparisonRow keyGenerationRow(int keyBits, int repetitions) {
 
 std::vector<ComparisonRow> keyGenerationRows() {
     return {keyGenerationRow(512, 31), keyGenerationRow(1024, 21), keyGenerationRow(1536, 15),
-            keyGenerationRow(2048, 15)};
+            keyGenerationRow(2048, 21)};
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and prints the table "work | tessarin | GMP | OpenSSL | ratio", the ratio
 // being Tessarin's median time over OpenSSL's. The table shows CPU time: every
 // timed operation is single-threaded, and on a shared machine CPU time varies
-// far less than wall time.
+// far less than wall time. Repetitions of all rows run in random interleaved
+// order (unless --benchmark_enable_random_interleaving=false is given), so a
+// load that comes and goes weighs on every column alike.
 
 #include <benchmark/benchmark.h>
 
@@ -102,9 +104,34 @@ void printTable(const std::vector<ComparisonRow>& rows,
     }
 }
 
+// Under the table: the share of each row's time that its part takes.
+void printShares(const std::vector<ComparisonRow>& rows, const std::map<std::string, double>& medians) {
+    for (const ComparisonRow& row : rows) {
+        if (row.part.empty()) continue;
+        auto whole = medians.find(benchmarkName(row, 0));
+        auto part = medians.find(row.part + "/" + Columns[0]);
+        if (whole == medians.end() || part == medians.end() || whole->second <= 0) continue;
+        std::printf("\n%s: %s takes %.1f %% of its time\n", row.work.c_str(), row.part.c_str(),
+                    100.0 * part->second / whole->second);
+    }
+}
+
+// The program's arguments with random interleaving switched on in front, so
+// that an explicit flag given later still wins.
+std::vector<char*> argumentsWithInterleaving(int argc, char** argv) {
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, interleaving);
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> arguments = argumentsWithInterleaving(argc, argv);
+    argc = static_cast<int>(arguments.size()) - 1;
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::vector<ComparisonRow> rows = buildComparisonRows();
@@ -113,5 +140,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     printTable(rows, collector.mediansMs);
+    printShares(rows, collector.mediansMs);
     return 0;
 }
