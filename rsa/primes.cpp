@@ -1,7 +1,8 @@
 #include "rsa/primes.h"
 
 #include "bignum/random.h"
-#include "rsa/division.h"
+#include "rsa/montgomery.h"
+#include "rsa/small_prime_sieve.h"
 
 namespace {
 
@@ -21,21 +22,22 @@ BigNum drawBase(const BigNum& nMinusTwo) {
     return a;
 }
 
-// One Miller-Rabin round with base a, for odd n with n - 1 = d * 2^s, d odd.
-bool passesRound(const BigNum& a, const BigNum& d, int s, const BigNum& n, const BigNum& nMinusOne) {
+// One Miller-Rabin round with base a, for odd n with n - 1 = d * 2^s, d odd;
+// `modN` is n's Montgomery context, which all rounds on n share.
+bool passesRound(const BigNum& a, const BigNum& d, int s, const MontgomeryContext& modN,
+                 const BigNum& nMinusOne) {
     BigNum one(1);
     BigNum two(2);
-    BigNum x = powMod(a, d, n);
+    BigNum x = modN.powMod(a, d);
     if (x == one || x == nMinusOne) return true;
     for (int j = 1; j < s && x != nMinusOne; ++j) {
-        x = powMod(x, two, n);
+        x = modN.powMod(x, two);
         if (x == one) return false;
     }
     return x == nMinusOne;
 }
 
-// The test a candidate of the search must pass. A cheap pre-filter (trial
-// division by small primes) belongs in front of the single round.
+// The test a candidate of the search must pass.
 bool isAcceptedCandidate(const BigNum& x) {
     return isProbablePrime(x, SearchRounds) == 1 && isProbablePrime(x, ConfirmationRounds) == 1;
 }
@@ -66,17 +68,40 @@ int isProbablePrime(const BigNum& number, int rounds) {
         ++s;
     }
     d.normalize();
+    if (rounds < 1) return 1;
+    // The rounds' powers modulo the odd n are the powMod results, computed in
+    // one Montgomery context set up once for all rounds.
+    const MontgomeryContext modN(n);
     for (int round = 1; round <= rounds; ++round) {
-        if (!passesRound(drawBase(nMinusTwo), d, s, n, nMinusOne)) return 0;
+        if (!passesRound(drawBase(nMinusTwo), d, s, modN, nMinusOne)) return 0;
     }
     return 1;
+}
+
+// A number whose magnitude is prime is never skipped by the filter (it has no
+// factor other than that prime) and always passes the rounds, so both searches
+// stop at the first such number from the start, unless a composite before it
+// passes all 65 rounds.
+BigNum searchUpward(const BigNum& start, CandidateFilter filter) {
+    BigNum x = start;
+    const BigNum two(2);
+    if (filter == CandidateFilter::None) {
+        while (!isAcceptedCandidate(x)) x += two;
+        return x;
+    }
+    SmallPrimeSieve sieve(x);
+    while (sieve.hasSmallFactor() || !isAcceptedCandidate(x)) {
+        x += two;
+        sieve.advance();
+    }
+    return x;
 }
 
 BigNum randomPrime(int bits) {
     for (;;) {
         BigNum x = randomBits(bits);
         if (isEven(x)) x--;
-        while (!isAcceptedCandidate(x)) x += BigNum(2);
+        x = searchUpward(x, CandidateFilter::SmallPrimes);
         if (x.bitLength() == bits) {
             x.normalize();
             return x;

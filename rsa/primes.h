@@ -14,7 +14,17 @@ BigNum randomBits(int bits);
 // pass), 0 for 0, 1, even numbers above 2 and composites caught by a round.
 int isProbablePrime(const BigNum& number, int rounds);
 
-// A probable prime of exactly `bits` bits (bits >= 2), normalized: the first
-// candidate upward from an odd random start that passes one round and then 64
-// confirmation rounds; a search that leaves the bit length starts afresh.
+// How the upward search treats a candidate before its Miller-Rabin round:
+// every candidate gets the round, or those with a small odd prime factor other
+// than themselves are skipped as composite. Both find the same number.
+enum class CandidateFilter { None, SmallPrimes };
+
+// The first number from the odd `start` upward in steps of 2 that passes one
+// Miller-Rabin round and then 64 confirmation rounds (which look at its
+// magnitude); not normalized (it keeps the start's imaginary part).
+BigNum searchUpward(const BigNum& start, CandidateFilter filter);
+
+// A probable prime of exactly `bits` bits (bits >= 2), normalized: the result
+// of searchUpward (with the small-prime filter) from an odd random start; a
+// search that leaves the bit length starts afresh from a new draw.
 BigNum randomPrime(int bits);

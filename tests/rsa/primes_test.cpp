@@ -102,4 +102,36 @@ TEST(RandomPrime, LargerPrimesAreNormalizedAndPrime) {
     }
 }
 
+TEST(SearchUpward, SieveFindsWhatEveryCandidateRoundFinds) {
+    // Starts as randomPrime makes them: both searches stop at the first prime
+    // from the start, which GMP names.
+    for (int bits : {16, 17, 24, 32, 64, 256, 512, 1024}) {
+        for (int i = 0; i < (bits <= 64 ? 8 : 2); ++i) {
+            BigNum start = randomBits(bits);
+            if (isEven(start)) start--;
+            mpz_class firstPrime;
+            mpz_nextprime(firstPrime.get_mpz_t(), mpz_class(toMpz(start) - 1).get_mpz_t());
+            SCOPED_TRACE(testing::Message() << "start " << toMpz(start));
+            EXPECT_EQ(toMpz(searchUpward(start, CandidateFilter::SmallPrimes)), firstPrime);
+            EXPECT_EQ(toMpz(searchUpward(start, CandidateFilter::None)), firstPrime);
+        }
+    }
+}
+
+TEST(SearchUpward, SmallPrimesAreFoundNotSieved) {
+    // Candidates that are themselves primes of the sieve's table, the largest
+    // one, the first prime above the table, and negative starts (the test
+    // looks at magnitudes, so -5 passes).
+    struct Case {
+        int start, expected;
+    };
+    for (Case c : {Case{1, 3}, Case{3, 3}, Case{5, 5}, Case{9, 11}, Case{65501, 65519}, Case{65521, 65521},
+                   Case{65523, 65537}, Case{-1, 3}, Case{-5, -5}, Case{-9, -7}}) {
+        SCOPED_TRACE(c.start);
+        for (CandidateFilter filter : {CandidateFilter::SmallPrimes, CandidateFilter::None}) {
+            EXPECT_EQ(toMpz(searchUpward(BigNum(c.start), filter)), c.expected);
+        }
+    }
+}
+
 }  // namespace
