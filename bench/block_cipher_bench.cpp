@@ -58,8 +58,7 @@ private:
     std::vector<BIGNUM*> blocks_;
 };
 
-// The decryption row is also the engine's part of the file handler's row,
-// which follows it: both decrypt the same ciphertext.
+// The file handler's row follows: it decrypts the same ciphertext from a file.
 std::vector<ComparisonRow> blockRows() {
     std::shared_ptr<const BlockFixture> f = blockFixture();
     const GmpKeyPair& key = f->key;
@@ -79,7 +78,7 @@ std::vector<ComparisonRow> blockRows() {
     decrypt.tessarin = {[f] { runEntry(decryptBlocks, f->key.modulusHex(), f->key.privateHex(), f->ciphertext); },
                         1, 3};
     decrypt.openssl = {[opensslCipher] { opensslCipher->raiseEveryBlock(); }, 1, 3};
-    return {encrypt, decrypt, decryptFileRow(f, decrypt.work)};
+    return {encrypt, decrypt, decryptFileRow(f)};
 }
 
 }  // namespace

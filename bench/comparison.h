@@ -16,15 +16,19 @@ struct Measured {
     int repetitions = 5;
 };
 
-// A row of the table; an empty run() leaves its column empty. `part` may name
-// the work of another row whose Tessarin time is contained in this row's (the
-// engine call inside a handler); main prints its share under the table.
+// A row of the table; an empty run() leaves its column empty.
 struct ComparisonRow {
     std::string work;
     Measured tessarin;
     Measured gmp;
     Measured openssl;
-    std::string part;
+    // Work contained in tessarin.run() on the same input (the engine call
+    // inside a handler), named `partName`. When set, each timed Tessarin run
+    // is followed by an untimed run of the part, both clocked as a pair, and
+    // main prints the median over the pairs of the part's share of the whole:
+    // back to back, the two see the same load.
+    std::function<void()> part;
+    std::string partName;
 };
 
 using RowFactory = std::function<std::vector<ComparisonRow>()>;

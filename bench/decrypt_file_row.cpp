@@ -5,6 +5,7 @@
 
 #include "app/control_ids.h"
 #include "app/tessarin_dlg.h"
+#include "rsa/engine.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,7 +40,7 @@ private:
 
 }  // namespace
 
-ComparisonRow decryptFileRow(std::shared_ptr<const BlockFixture> fixture, const std::string& engineWork) {
+ComparisonRow decryptFileRow(std::shared_ptr<const BlockFixture> fixture) {
     auto decryption = std::make_shared<QuietDecryption>(*fixture);
     decryption->click();
     if (!decryption->decrypted(fixture->file)) {
@@ -48,7 +49,10 @@ ComparisonRow decryptFileRow(std::shared_ptr<const BlockFixture> fixture, const 
     }
     ComparisonRow row;
     row.work = "OnDecryptFileQuiet 2048 1 MiB";
-    row.tessarin = {[decryption] { decryption->click(); }, 1, 3};
-    row.part = engineWork;
+    row.tessarin = {[decryption] { decryption->click(); }, 1, 5};
+    row.part = [fixture] {
+        runEntry(decryptBlocks, fixture->key.modulusHex(), fixture->key.privateHex(), fixture->ciphertext);
+    };
+    row.partName = "decryptBlocks of the same ciphertext";
     return row;
 }

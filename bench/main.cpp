@@ -4,11 +4,14 @@
 // timed operation is single-threaded, and on a shared machine CPU time varies
 // far less than wall time. Repetitions of all rows run in random interleaved
 // order (unless --benchmark_enable_random_interleaving=false is given), so a
-// load that comes and goes weighs on every column alike.
+// load that comes and goes weighs on every column alike. A row with a part
+// (see ComparisonRow) gets a line under the table with the part's share.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,15 +30,48 @@ const Measured& measured(const ComparisonRow& row, int column) {
     return column == 0 ? row.tessarin : column == 1 ? row.gmp : row.openssl;
 }
 
+// Shares of each row's part in its Tessarin runs, one per pair, by work.
+std::map<std::string, std::vector<double>> partShares;
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+using Body = std::function<void(benchmark::State&)>;
+
+Body plainBody(std::function<void()> run) {
+    return [run](benchmark::State& state) {
+        for (auto _ : state) run();
+    };
+}
+
+// The timer is paused for the part, so the benchmark's own figure is the
+// whole's; the pair is clocked separately for the share.
+Body pairedBody(std::function<void()> whole, std::function<void()> part, std::vector<double>* shares) {
+    return [whole, part, shares](benchmark::State& state) {
+        for (auto _ : state) {
+            const double start = processCpuSeconds();
+            whole();
+            const double wholeEnd = processCpuSeconds();
+            state.PauseTiming();
+            const double partStart = processCpuSeconds();
+            part();
+            const double partSeconds = processCpuSeconds() - partStart;
+            state.ResumeTiming();
+            shares->push_back(partSeconds / (wholeEnd - start));
+        }
+    };
+}
+
 void registerRow(const ComparisonRow& row) {
     for (int column = 0; column < 3; ++column) {
         const Measured& m = measured(row, column);
         if (!m.run) continue;
-        std::function<void()> run = m.run;
-        auto* b = benchmark::RegisterBenchmark(benchmarkName(row, column).c_str(),
-                                               [run](benchmark::State& state) {
-                                                   for (auto _ : state) run();
-                                               });
+        const bool paired = column == 0 && row.part;
+        Body body = paired ? pairedBody(m.run, row.part, &partShares[row.work]) : plainBody(m.run);
+        auto* b = benchmark::RegisterBenchmark(benchmarkName(row, column).c_str(), body);
         b->Unit(benchmark::kMillisecond)->Repetitions(m.repetitions)->ReportAggregatesOnly(true);
         if (m.iterations > 0) {
             b->Iterations(m.iterations);
@@ -104,15 +140,23 @@ void printTable(const std::vector<ComparisonRow>& rows,
     }
 }
 
-// Under the table: the share of each row's time that its part takes.
-void printShares(const std::vector<ComparisonRow>& rows, const std::map<std::string, double>& medians) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Under the table: the median share of each row's part over its pairs, and
+// the range of the pairs, which shows how far the load moved the figure.
+void printShares(const std::vector<ComparisonRow>& rows) {
     for (const ComparisonRow& row : rows) {
-        if (row.part.empty()) continue;
-        auto whole = medians.find(benchmarkName(row, 0));
-        auto part = medians.find(row.part + "/" + Columns[0]);
-        if (whole == medians.end() || part == medians.end() || whole->second <= 0) continue;
-        std::printf("\n%s: %s takes %.1f %% of its time\n", row.work.c_str(), row.part.c_str(),
-                    100.0 * part->second / whole->second);
+        auto found = partShares.find(row.work);
+        if (found == partShares.end() || found->second.empty()) continue;
+        const std::vector<double>& shares = found->second;
+        const auto [least, most] = std::minmax_element(shares.begin(), shares.end());
+        std::printf("\n%s: %s takes %.1f %% of its time (median of %zu back-to-back pairs, %.1f-%.1f %%)\n",
+                    row.work.c_str(), row.partName.c_str(), 100.0 * median(shares), shares.size(),
+                    100.0 * *least, 100.0 * *most);
     }
 }
 
@@ -140,6 +184,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     printTable(rows, collector.mediansMs);
-    printShares(rows, collector.mediansMs);
+    printShares(rows);
     return 0;
 }
