@@ -21,18 +21,6 @@ namespace {
 
 mpz_class fromHex(const std::string& text) { return mpz_class(text, 16); }
 
-mpz_class gcdOf(const mpz_class& a, const mpz_class& b) {
-    mpz_class g;
-    mpz_gcd(g.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-    return g;
-}
-
-mpz_class lcmOf(const mpz_class& a, const mpz_class& b) {
-    mpz_class l;
-    mpz_lcm(l.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-    return l;
-}
-
 TEST(ChoosePublicAndPrivate, ElevenAndThirteen) {
     // L = lcm(10, 12) = 60; 65537 = 17 (mod 60) and 17 * 53 = 901 = 15 * 60 + 1.
     BigNum e, d;
@@ -51,9 +39,9 @@ TEST(ChoosePublicAndPrivate, SkipsExponentsThatShareAFactorWithL) {
         }
     };
     const mpz_class p = primeOneAboveMultipleOf(65537), q = primeOneAboveMultipleOf(65539);
-    const mpz_class L = lcmOf(p - 1, q - 1);
+    const mpz_class L = gmpLcm(p - 1, q - 1);
     mpz_class expectedE = 65541;
-    while (gcdOf(expectedE, L) != 1) expectedE += 2;
+    while (gmpGcd(expectedE, L) != 1) expectedE += 2;
 
     BigNum e, d;
     choosePublicAndPrivate(fromMpz(p), fromMpz(q), e, d);
@@ -189,7 +177,7 @@ void checkGeneratedPair(int keyBits) {
     EXPECT_EQ(mpz_sizeinbase(p.get_mpz_t(), 2) + mpz_sizeinbase(q.get_mpz_t(), 2),
               static_cast<size_t>(keyBits));
     EXPECT_EQ(mpz_sizeinbase(p.get_mpz_t(), 2), static_cast<size_t>(keyBits / 2));
-    const mpz_class L = lcmOf(p - 1, q - 1);
+    const mpz_class L = gmpLcm(p - 1, q - 1);
     EXPECT_EQ(mpz_class(d * e % L), 1);
     // 65537 is the exponent unless it divides L (a chance of about 2^-15).
     if (mpz_divisible_ui_p(L.get_mpz_t(), 65537) == 0) {

@@ -16,25 +16,6 @@ namespace {
 
 constexpr unsigned long long Seed = 20260402;
 
-mpz_class gmpPowMod(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
-    mpz_class r;
-    mpz_powm(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t(), m.get_mpz_t());
-    return r;
-}
-
-mpz_class oddModulus(std::mt19937_64& rng, int bits) {
-    mpz_class m = randomMagnitude(rng, (bits + 15) / 16);
-    m >>= 16 * ((bits + 15) / 16) - bits;
-    mpz_setbit(m.get_mpz_t(), bits - 1);
-    mpz_setbit(m.get_mpz_t(), 0);
-    return m;
-}
-
-mpz_class randomBits(std::mt19937_64& rng, int bits) {
-    mpz_class v = randomMagnitude(rng, (bits + 15) / 16);
-    return mpz_class(v >> (16 * ((bits + 15) / 16) - bits));
-}
-
 // The normalized form of a result: plain, sign +1, fewest groups of 4 digits.
 void expectNormalized(const BigNum& r) {
     EXPECT_EQ(r.reLen, roundUp4(r.reTop() + 1));
@@ -97,8 +78,8 @@ TEST(MontgomeryContext, AgreesWithGmpAtEveryKeySize) {
             SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
                          " case " + std::to_string(i));
             mpz_class m = oddModulus(rng, size.bits);
-            mpz_class x = mpz_class(randomBits(rng, size.bits) % m);
-            mpz_class y = i == 1 ? mpz_class(65537) : randomBits(rng, size.bits);
+            mpz_class x = mpz_class(randomMpzBits(rng, size.bits) % m);
+            mpz_class y = i == 1 ? mpz_class(65537) : randomMpzBits(rng, size.bits);
             expectAllKernelsAgree(x, y, m);
         }
     }
@@ -109,8 +90,8 @@ TEST(MontgomeryContext, Edges) {
     for (int bits : {2, 17, 52, 512, 1024, 2048}) {
         SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
         const mpz_class m = oddModulus(rng, bits);
-        const mpz_class x = mpz_class(randomBits(rng, bits) % m);
-        const mpz_class y = randomBits(rng, bits);
+        const mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
+        const mpz_class y = randomMpzBits(rng, bits);
         const mpz_class ones = (mpz_class(1) << bits) - 1;
         const mpz_class cases[][3] = {
             {x, 0, m},           {x, 1, m},          {0, y, m},          {0, 0, m},
@@ -147,8 +128,8 @@ TEST(MontgomeryContext, ServesManyCallsFromOneSetUp) {
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits) +
                          " call " + std::to_string(i));
-            mpz_class x = mpz_class(randomBits(rng, bits) % m);
-            mpz_class y = i % 2 == 0 ? randomBits(rng, bits) : mpz_class(65537 + i);
+            mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
+            mpz_class y = i % 2 == 0 ? randomMpzBits(rng, bits) : mpz_class(65537 + i);
             EXPECT_EQ(toMpz(context.powMod(fromMpz(x), fromMpz(y))), gmpPowMod(x, y, m));
         }
     }

@@ -93,14 +93,6 @@ private:
     MontgomeryModulus modulus_{};
 };
 
-mpz_class oddModulus(std::mt19937_64& rng, int bits) {
-    mpz_class m = randomMagnitude(rng, (bits + 15) / 16);
-    m >>= 16 * ((bits + 15) / 16) - bits;
-    mpz_setbit(m.get_mpz_t(), bits - 1);
-    mpz_setbit(m.get_mpz_t(), 0);
-    return m;
-}
-
 mpz_class below(std::mt19937_64& rng, const mpz_class& bound) {
     int digits = static_cast<int>(mpz_sizeinbase(bound.get_mpz_t(), 2) + 15) / 16;
     return mpz_class(randomMagnitude(rng, digits) % bound);

@@ -32,18 +32,6 @@ void expectMatchesReference(const mpz_class& x, const mpz_class& y, const mpz_cl
     expectMatchesReference(fromMpz(x), fromMpz(y), fromMpz(m));
 }
 
-mpz_class randomBits(std::mt19937_64& rng, int bits) {
-    mpz_class v = randomMagnitude(rng, (bits + 15) / 16);
-    return mpz_class(v >> (16 * ((bits + 15) / 16) - bits));
-}
-
-mpz_class oddModulus(std::mt19937_64& rng, int bits) {
-    mpz_class m = randomBits(rng, bits);
-    mpz_setbit(m.get_mpz_t(), bits - 1);
-    mpz_setbit(m.get_mpz_t(), 0);
-    return m;
-}
-
 TEST(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
     struct Size {
         int bits;
@@ -57,8 +45,8 @@ TEST(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
             SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
                          " case " + std::to_string(i));
             mpz_class m = oddModulus(rng, size.bits);
-            mpz_class x = mpz_class(randomBits(rng, size.bits) % m);
-            mpz_class y = i == 0 ? mpz_class(65537) : randomBits(rng, size.bits);
+            mpz_class x = mpz_class(randomMpzBits(rng, size.bits) % m);
+            mpz_class y = i == 0 ? mpz_class(65537) : randomMpzBits(rng, size.bits);
             expectMatchesReference(x, y, m);
         }
     }
@@ -69,8 +57,8 @@ TEST(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
     for (int bits : {17, 64, 512}) {
         SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
         const mpz_class m = oddModulus(rng, bits);
-        const mpz_class x = mpz_class(randomBits(rng, bits) % m);
-        const mpz_class y = randomBits(rng, bits);
+        const mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
+        const mpz_class y = randomMpzBits(rng, bits);
         const mpz_class ones = (mpz_class(1) << bits) - 1;
         const mpz_class cases[][3] = {
             {x, 0, m},     {x, 1, m},         {x, 2, m},          {0, y, m},

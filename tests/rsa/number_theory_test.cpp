@@ -11,12 +11,6 @@
 
 namespace {
 
-mpz_class gcdOf(const mpz_class& a, const mpz_class& b) {
-    mpz_class g;
-    mpz_gcd(g.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-    return g;
-}
-
 TEST(NumberTheory, GcdTable) {
     struct Case {
         const char *a, *b, *gcd;
@@ -70,8 +64,8 @@ TEST(NumberTheory, GcdAndLcmAgreeWithGmp) {
             SCOPED_TRACE(testing::Message() << "a = " << a << ", b = " << b);
             mpz_class expectedLcm;
             mpz_lcm(expectedLcm.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-            EXPECT_EQ(toMpz(gcd(fromMpz(a), fromMpz(b))), gcdOf(a, b));
-            EXPECT_EQ(toMpz(gcd(fromMpz(b), fromMpz(a))), gcdOf(a, b));
+            EXPECT_EQ(toMpz(gcd(fromMpz(a), fromMpz(b))), gmpGcd(a, b));
+            EXPECT_EQ(toMpz(gcd(fromMpz(b), fromMpz(a))), gmpGcd(a, b));
             EXPECT_EQ(toMpz(lcm(fromMpz(a), fromMpz(b))), expectedLcm);
         }
     }
@@ -90,7 +84,7 @@ TEST(NumberTheory, InvModAgreesWithGmp) {
             if (x == 0) x = 1;
             SCOPED_TRACE(testing::Message() << "x = " << x << ", y = " << y);
             mpz_class r = toMpz(invMod(fromMpz(x), fromMpz(y)));
-            if (gcdOf(x, y) != 1) {
+            if (gmpGcd(x, y) != 1) {
                 EXPECT_EQ(r, 0);
                 continue;
             }

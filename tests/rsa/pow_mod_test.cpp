@@ -14,21 +14,6 @@ namespace {
 
 constexpr unsigned long long Seed = 20260313;
 
-mpz_class gmpPowMod(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
-    mpz_class r;
-    mpz_powm(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t(), m.get_mpz_t());
-    return r;
-}
-
-// An odd random modulus of exactly `bits` bits.
-mpz_class randomModulus(std::mt19937_64& rng, int bits) {
-    mpz_class m = randomMagnitude(rng, (bits + 15) / 16);
-    m >>= 16 * ((bits + 15) / 16) - bits;
-    mpz_setbit(m.get_mpz_t(), bits - 1);
-    mpz_setbit(m.get_mpz_t(), 0);
-    return m;
-}
-
 using PowModFunction = BigNum (*)(const BigNum&, const BigNum&, const BigNum&);
 
 class PowMod : public ::testing::TestWithParam<PowModFunction> {
@@ -85,7 +70,7 @@ TEST_P(PowMod, NegativeExponentCountsByItsMagnitude) {
 // read from bytes may be, gives the same result as its residue.
 TEST_P(PowMod, BaseAboveTheModulus) {
     std::mt19937_64 rng(Seed);
-    mpz_class m = randomModulus(rng, 200), x = randomMagnitude(rng, 30);
+    mpz_class m = oddModulus(rng, 200), x = randomMagnitude(rng, 30);
     EXPECT_EQ(toMpz(powMod(fromMpz(x), BigNum(65537), fromMpz(m))), gmpPowMod(x, 65537, m));
 }
 
@@ -105,9 +90,9 @@ TEST_P(PowMod, AgreesWithGmpAtEveryModulusSize) {
             SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
                          " case " + std::to_string(i));
             mpz_class m = size.bits == 17 ? mpz_class(randomMagnitude(rng, 1) + 2)
-                                          : randomModulus(rng, size.bits);
+                                          : oddModulus(rng, size.bits);
             mpz_class x = randomMagnitude(rng, (size.bits + 15) / 16) % m;
-            mpz_class y = i % 2 == 0 ? randomModulus(rng, size.bits) : mpz_class(65537);
+            mpz_class y = i % 2 == 0 ? oddModulus(rng, size.bits) : mpz_class(65537);
             BigNum r = powMod(fromMpz(x), fromMpz(y), fromMpz(m));
             EXPECT_EQ(toMpz(r), gmpPowMod(x, y, m));
             EXPECT_EQ(r.reLen, roundUp4(r.reTop() + 1));

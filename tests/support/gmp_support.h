@@ -81,3 +81,35 @@ inline mpz_class randomMagnitude(std::mt19937_64& rng, int digits) {
 // A number that is the all-ones pattern in a few digits and random elsewhere
 // stresses carries; used alongside the uniform operands.
 inline mpz_class allOnes(int digits) { return (mpz_class(1) << (16 * digits)) - 1; }
+
+inline mpz_class gmpPowMod(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
+    mpz_class r;
+    mpz_powm(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t(), m.get_mpz_t());
+    return r;
+}
+
+inline mpz_class gmpGcd(const mpz_class& a, const mpz_class& b) {
+    mpz_class g;
+    mpz_gcd(g.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return g;
+}
+
+inline mpz_class gmpLcm(const mpz_class& a, const mpz_class& b) {
+    mpz_class l;
+    mpz_lcm(l.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return l;
+}
+
+// A seeded random number below 2^bits (not necessarily of full length).
+inline mpz_class randomMpzBits(std::mt19937_64& rng, int bits) {
+    mpz_class v = randomMagnitude(rng, (bits + 15) / 16);
+    return mpz_class(v >> (16 * ((bits + 15) / 16) - bits));
+}
+
+// An odd random modulus of exactly `bits` bits.
+inline mpz_class oddModulus(std::mt19937_64& rng, int bits) {
+    mpz_class m = randomMpzBits(rng, bits);
+    mpz_setbit(m.get_mpz_t(), bits - 1);
+    mpz_setbit(m.get_mpz_t(), 0);
+    return m;
+}
