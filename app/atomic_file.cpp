@@ -15,8 +15,9 @@ public:
     TemporaryFile(const std::filesystem::path& target, mode_t mode) {
         // O_EXCL makes the name ours alone; the kernel applies the umask to mode.
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            std::string name = "." + target.filename().string() + ".tmp" + std::to_string(getpid()) + "-" +
-                               std::to_string(attempt);
+            std::string name = target.filename().string();
+            name.insert(0, 1, '.');
+            name += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
             m_path = target.parent_path() / name;
             m_fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (m_fd < 0 && errno != EEXIST) break;
