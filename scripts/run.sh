@@ -4,10 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DTESSARIN_BUILD_TESTS=OFF
-if [ ! -x build/app/tessarin ]; then
-  echo "The application is not built yet: only the engine exists so far." >&2
-  exit 1
-fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display: set DISPLAY to an X server, or run under Xvfb:" >&2
   echo "  xvfb-run -a bash scripts/run.sh" >&2
