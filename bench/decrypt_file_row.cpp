@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/control_ids.h"
-#include "app/tessarin_dlg.h"
+#include "app/dialog/control_ids.h"
+#include "app/dialog/tessarin_dlg.h"
 #include "rsa/engine.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include "bignum/storage.h"
 #include "rsa/division.h"
 #include "rsa/engine.h"
-#include "rsa/montgomery.h"
+#include "rsa/montgomery/montgomery.h"
 #include "rsa/result_codes.h"
 
 namespace {

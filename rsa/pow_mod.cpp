@@ -1,6 +1,6 @@
 #include "fft/fft_product.h"
 #include "rsa/division.h"
-#include "rsa/montgomery.h"
+#include "rsa/montgomery/montgomery.h"
 
 namespace {
 // Bit i of the real magnitude of x (a normalized number).

@@ -1,7 +1,7 @@
 #include "rsa/primes.h"
 
 #include "bignum/random.h"
-#include "rsa/montgomery.h"
+#include "rsa/montgomery/montgomery.h"
 #include "rsa/small_prime_sieve.h"
 
 namespace {

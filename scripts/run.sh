@@ -9,4 +9,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; t
   echo "  xvfb-run -a bash scripts/run.sh" >&2
   exit 1
 fi
-exec build/app/tessarin
+exec build/app/qt/tessarin

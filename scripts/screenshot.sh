@@ -14,7 +14,7 @@ fi
 # Inside the virtual server: start the window in an empty folder, wait until it
 # is mapped (its title is "Orvanel"), grab it and close it again.
 workdir=$(mktemp -d)
-(cd "$workdir" && exec "$OLDPWD/build/app/tessarin") &
+(cd "$workdir" && exec "$OLDPWD/build/app/qt/tessarin") &
 app=$!
 trap 'kill "$app" 2>/dev/null || true; rm -rf "$workdir"' EXIT
 for _ in $(seq 100); do

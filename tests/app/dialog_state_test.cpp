@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/tessarin_dlg.h"
+#include "app/dialog/control_ids.h"
+#include "app/dialog/tessarin_dlg.h"
 #include "tests/support/fake_host.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "app/strings.h"
+#include "app/dialog/strings.h"
 #include "tests/support/file_dialog_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/file_record.h"
-#include "app/output_file.h"
-#include "app/same_file.h"
+#include "app/files/file_record.h"
+#include "app/files/output_file.h"
+#include "app/files/same_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

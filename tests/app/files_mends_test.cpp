@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/size_limits.h"
+#include "app/files/size_limits.h"
 #include "tests/support/file_dialog_fixture.h"
 
 namespace {

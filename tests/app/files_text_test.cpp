@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/hex_dump.h"
-#include "app/log_text.h"
+#include "app/files/hex_dump.h"
+#include "app/files/log_text.h"
 
 namespace {
 

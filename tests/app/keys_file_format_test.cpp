@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/atomic_file.h"
-#include "app/key_file.h"
+#include "app/files/atomic_file.h"
+#include "app/files/key_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/qt_main_window.h"
+#include "app/dialog/control_ids.h"
+#include "app/qt/qt_main_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/control_ids.h"
-#include "app/dialog_template.h"
-#include "app/qt_about_dlg.h"
-#include "app/qt_log_pane.h"
-#include "app/qt_main_window.h"
+#include "app/dialog/control_ids.h"
+#include "app/dialog/dialog_template.h"
+#include "app/qt/qt_about_dlg.h"
+#include "app/qt/qt_log_pane.h"
+#include "app/qt/qt_main_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

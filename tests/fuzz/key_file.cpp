@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/strings.h"
-#include "app/tessarin_dlg.h"
+#include "app/dialog/control_ids.h"
+#include "app/dialog/strings.h"
+#include "app/dialog/tessarin_dlg.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rsa/montgomery.h"
+#include "rsa/montgomery/montgomery.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/gmp_support.h"
 

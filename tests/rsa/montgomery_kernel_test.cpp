@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "rsa/montgomery_kernel.h"
-#include "rsa/montgomery_limbs.h"
+#include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_limbs.h"
 #include "tests/support/gmp_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_host.h"
+#include "app/dialog/dialog_host.h"
 
 class FakeHost : public DialogHost {
 public:

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/tessarin_dlg.h"
+#include "app/dialog/tessarin_dlg.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/rsa_oracle.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/control_ids.h"
+#include "app/dialog/control_ids.h"
 
 struct TestKey {
     int bits;

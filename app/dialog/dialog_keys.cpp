@@ -1,0 +1,115 @@
+// Making, loading and saving keys.
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/files/atomic_file.h"
+#include "app/dialog/control_ids.h"
+#include "app/dialog/dialog_host.h"
+#include "app/files/key_file.h"
+#include "app/dialog/key_sizes.h"
+#include "app/dialog/strings.h"
+#include "app/dialog/tessarin_dlg.h"
+#include "rsa/engine.h"
+
+namespace {
+
+// A text handed out by the engine, released with std::free.
+using EngineText = std::unique_ptr<char, decltype(&std::free)>;
+
+EngineText engineText(char* text) { return EngineText(text, &std::free); }
+
+std::string textOrEmpty(const EngineText& text) { return text ? std::string(text.get()) : std::string(); }
+
+const KeySize* keySizeOfBits(long bits) {
+    for (const KeySize& size : kKeySizes)
+        if (size.bits == bits) return &size;
+    return nullptr;
+}
+
+}  // namespace
+
+void CTessarinDlg::OnMakeKeys() {
+    AppendLog(str::MakingKeys);
+    AppendLog(str::MakingKeysSlowly);
+    AppendLog(str::LineEnd);
+    SelectedKeySize();
+
+    char* e = nullptr;
+    char* d = nullptr;
+    char* n = nullptr;
+    int result = generateKeys(m_keyBits, &e, &d, &n);
+    EngineText eText = engineText(e), dText = engineText(d), nText = engineText(n);
+
+    if (const char* words = str::engineResultWords(result)) AppendLog(std::string(words) + "\n");
+    AppendLog(str::KeysMade);
+    AppendLog(str::LineEnd);
+
+    // The engine delivers texts only on success; after a failure the boxes are emptied.
+    bool ok = result == ResultOk;
+    m_host.setText(IdPublicExp, ok ? textOrEmpty(eText) : std::string());
+    m_host.setText(IdPrivateExp, ok ? textOrEmpty(dText) : std::string());
+    m_host.setText(IdEncModulus, ok ? textOrEmpty(nText) : std::string());
+    m_host.setText(IdDecModulus, ok ? textOrEmpty(nText) : std::string());
+    m_keysMade = 1;
+}
+
+void CTessarinDlg::OnLoadEncryptionKey() { LoadKey(true); }
+void CTessarinDlg::OnLoadDecryptionKey() { LoadKey(false); }
+
+// The open dialog only offers existing files; a file that vanished since, or
+// cannot be read, gets the same message as a cancelled dialog.
+void CTessarinDlg::LoadKey(bool encryptionKey) {
+    std::optional<std::string> path =
+        m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true});
+    std::optional<KeyFileLines> lines = path ? readKeyFileLines(*path) : std::nullopt;
+    if (!lines) {
+        m_host.messageBox(str::KeyFileNotFound);
+        return;
+    }
+    const KeySize* size = keySizeOfBits(keySizeOfLine(lines->size));
+    if (!size) {
+        m_host.messageBox(str::BadKeyLength);
+        return;
+    }
+    m_keyBits = size->bits;
+    m_keyBitsText = size->text;
+    m_host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, size->radioId);
+
+    std::size_t keyChars = static_cast<std::size_t>(m_keyBits / 4);
+    std::string exponent = keyTextOfLine(lines->exponent, keyChars);
+    std::string modulus = keyTextOfLine(lines->modulus, keyChars);
+    std::string name = FileNamePart(*path);
+    if (encryptionKey) {
+        m_host.setText(IdEncKeyFile, name);
+        m_host.setText(IdPublicExp, exponent);
+        m_host.setText(IdEncModulus, modulus);
+        m_encKeyLoaded = 1;
+    } else {
+        m_host.setText(IdDecKeyFile, name);
+        m_host.setText(IdPrivateExp, exponent);
+        m_host.setText(IdDecModulus, modulus);
+        m_decKeyLoaded = 1;
+    }
+}
+
+// Closes the dialog only when both files are written: a failed save keeps the
+// keys on screen so that the user can pick another name and save again.
+void CTessarinDlg::OnOK() {
+    if (!m_keysMade) {
+        m_host.messageBox(str::MakeKeysFirst);
+        return;
+    }
+    if (!DoDataExchange(true)) return;
+    if (!SaveKeyFile(m_encKeyFile, m_publicExp, m_encModulus, false)) return;
+    if (!SaveKeyFile(m_decKeyFile, m_privateExp, m_decModulus, true)) return;
+    m_host.endDialog(IdOk);
+}
+
+bool CTessarinDlg::SaveKeyFile(const std::string& path, const std::string& exponent, const std::string& modulus,
+                               bool ownerOnly) {
+    bool written = writeFileAtomically(path, keyFileBytes(m_keyBitsText, exponent, modulus),
+                                       ownerOnly ? FileAccess::OwnerOnly : FileAccess::Shared);
+    if (!written) m_host.messageBox(str::FilePrefix + path + str::NotWritten);
+    return written;
+}

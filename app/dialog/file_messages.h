@@ -1,0 +1,46 @@
+#pragma once
+// What the file and batch handlers append to the log and show in message
+// boxes (texts shared with other handlers are in app/dialog/strings.h). Log lines end
+// in "\r\n"; a text ending in a lone "\n" does not break the line in the log.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Message boxes.
+inline constexpr std::string_view NoKeyMessage = "＜鍵を作る＞ボタンをクリックして\n鍵を作成してください。\n";
+inline constexpr std::string_view CipherNotOpenedMessage = "暗文ファイルは開けませんでした。\n";
+inline constexpr std::string_view DataNotClosedMessage = "ファイル 'data' は閉じられませんでした。\n";
+inline constexpr std::string_view DecryptedNotClosedMessage = "復号化ファイルは閉じられませんでした。\n";
+inline constexpr std::string_view TestPlainNotClosedMessage = "エラー：　平文ファイルは閉じられませんでした。\n";
+inline constexpr std::string_view TestCipherNotClosedMessage = "エラー：暗文ファイルは閉じられませんでした。\n";
+inline constexpr std::string_view TestCipherNotReopenedMessage = "暗文ファイルを再度開く事ができませんでした。\n";
+
+// Log texts.
+inline constexpr std::string_view EncryptionDoneText = "\r\n暗号化終了。\n\r\n";
+inline constexpr std::string_view DecryptionDoneText = "\r\n復号化終了。\n\r\n";
+inline constexpr std::string_view PublicExpLabel = "公開鍵   = ";
+inline constexpr std::string_view PrivateExpLabel = "秘密鍵   = ";
+
+// Endings of a file line ("ファイル " + name + ending).
+inline constexpr std::string_view OpenedEnding = " は開けました。\r\n";
+inline constexpr std::string_view NotOpenedEnding = " は開けませんでした。\r\n";
+inline constexpr std::string_view SameAsInputEnding = " は入力ファイルと同じです。\r\n";
+inline constexpr std::string_view TooLargeEnding = " は大きすぎます。\r\n";
+
+// The log line of a block operation's result code: its words and "\r\n";
+// empty for success.
+std::string blockResultLine(int result);
+
+// Key lines: label, exponent, "\r\n", then "共通法鍵 = ", modulus, "\r\n", "\r\n".
+std::string keyLines(std::string_view label, const std::string& exponent, const std::string& modulus);
+
+// The plaintext report: "平文長   = " + recordLength + " byte" and two empty
+// lines, "平文     = ", then the file's bytes as text and two line ends.
+std::string plaintextReport(int recordLength, const unsigned char* bytes, std::size_t count);
+
+// "暗号文(HEX)= ", the hex dump of the bytes, "\r\n", "\r\n".
+std::string ciphertextReport(const unsigned char* bytes, std::size_t count);
+
+// "復号文   = \r\n", the bytes as text, "\r\n".
+std::string decryptedReport(const unsigned char* bytes, std::size_t count);

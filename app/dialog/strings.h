@@ -1,0 +1,61 @@
+#pragma once
+// Every text the dialog shows or writes, other than the control captions of the
+// window template (app/dialog/dialog_template.cpp). UTF-8, used byte for byte.
+
+namespace str {
+
+// Names.
+constexpr char AppName[] = "Tessarin";  // title of message boxes
+constexpr char WindowCaption[] = "Orvanel";
+constexpr char AboutTitle[] = "Tessarin のﾊﾞｰｼﾞｮﾝ情報";
+constexpr char AboutText[] =
+    "Tessarin Version 1.0\n\n"
+    "RSA でファイルを暗号化・復号化するツールです。\n"
+    "多倍長演算は独自の実装 (複素整数と FFT による乗算) です。";
+
+// String resources.
+constexpr char AboutMenuItem[] = "Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)...";     // string 101
+constexpr char TooLongValidation[] = "%1 文字以内で入力してください。";  // string 61716
+// String 201, "All files (*.*) |*.*||", in Qt's filter form with the Linux
+// pattern: names here often have no dot.
+constexpr char AttachedFileFilter[] = "All files (*)";
+
+// Default file names.
+constexpr char DefaultPlainFile[] = "plane.txt";
+constexpr char DefaultCipherFile[] = "encrypt.enc";
+constexpr char DefaultDecryptedFile[] = "decrypt.txt";
+constexpr char DefaultEncKeyFile[] = "RSAkeyEC1.bin";
+constexpr char DefaultDecKeyFile[] = "RSAkeyDC1.bin";
+
+// Line break of the log pane and of key files.
+constexpr char LineEnd[] = "\r\n";
+
+// Making keys.
+constexpr char MakingKeys[] = "鍵を作成中です。 しばらくお待ちください。\n";
+constexpr char MakingKeysSlowly[] = "乱数を使っていますので遅いこともあります。\n";
+constexpr char KeysMade[] = "鍵を作成しました。\n";
+
+// Loading and saving keys.
+constexpr char KeyFileInitialName[] = "*.bin";
+constexpr char KeyFileFilter[] = "*";
+constexpr char KeyFileNotFound[] = "Can not find key file for encryption. \n";
+constexpr char BadKeyLength[] = "鍵の長さが不正です。\n";
+constexpr char MakeKeysFirst[] = "鍵を作成してください。";
+constexpr char FilePrefix[] = "ファイル ";
+constexpr char NotWritten[] = " は書き込めませんでした。\n";
+
+// The words for an engine result code (rsa/engine.h), without a line end;
+// nullptr for success. Key generation ends them with "\n", the file
+// handlers with "\r\n".
+inline const char* engineResultWords(int result) {
+    switch (result) {
+        case 0: return nullptr;
+        case -1: return "メモリ不足";
+        case -2: return "アクセスエラー";
+        case -3: return "計算エラー";
+        case -4: return "鍵長不正";
+        default: return "その他のエラー";
+    }
+}
+
+}  // namespace str

@@ -1,0 +1,52 @@
+#pragma once
+// A file opened by name for binary reading, and reading it whole into memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/files/malloc_bytes.h"
+
+class InputFile {
+public:
+    // Opens `name` (relative names against the working directory) for reading;
+    // nothing when it cannot be opened or names a directory, a FIFO or a
+    // socket. Never waits for a FIFO's writer.
+    static std::optional<InputFile> open(const std::string& name);
+
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();  // closes silently when close() was not called
+
+    // The file's size in bytes as the file system gave it at opening.
+    std::int64_t size() const { return m_size; }
+    // Reads up to `count` bytes from the file's start into `into`: the number
+    // read (fewer at the end of the file), or -1 on a read error.
+    std::int64_t readFromStart(unsigned char* into, std::size_t count);
+    // Closes the file; false when the system reports a failure.
+    bool close();
+
+private:
+    InputFile(int descriptor, std::int64_t size) : m_fd(descriptor), m_size(size) {}
+
+    int m_fd;
+    std::int64_t m_size;
+};
+
+// A file's bytes in memory: `length` bytes, then one zero byte that is not
+// counted (it ends the bytes when they are shown as text).
+struct FileBytes {
+    MallocBytes bytes;
+    std::size_t length = 0;
+};
+
+enum class ReadOutcome { Read, NoMemory, ReadFailed };
+
+// Reads the file from its start into a new buffer after `prefix` reserved
+// bytes (left zero). At most size() bytes are read: a file that grew is read up
+// to its size at opening, one that shrank gives what is there. out.length is
+// prefix plus the bytes read.
+ReadOutcome readIntoMemory(InputFile& file, std::size_t prefix, FileBytes& out);

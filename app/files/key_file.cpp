@@ -1,0 +1,81 @@
+#include "app/files/key_file.h"
+
+#include <string_view>
+
+#include "app/files/input_file.h"
+
+namespace {
+
+constexpr char LineEnd[] = "\r\n";  // key files end each line as the log does
+constexpr std::size_t SizeLineChars = 7;  // a buffer of 8 with its terminator
+constexpr std::size_t KeyLineChars = 519;  // buffers of 520
+// The three reads take at most 7 + 519 + 519 characters, each at most two bytes
+// (CR LF), and one byte more is looked at: the rest of the file is never read.
+constexpr std::size_t BytesLookedAt = 2 * (SizeLineChars + 2 * KeyLineChars) + 1;
+
+// Characters of a file's bytes as a text-mode stream gives them: CR LF reads as LF.
+class TextModeReader {
+public:
+    explicit TextModeReader(std::string_view bytes) : m_bytes(bytes) {}
+
+    // Up to maxChars characters, stopping after a line feed or at the end.
+    std::string line(std::size_t maxChars) {
+        std::string text;
+        while (text.size() < maxChars && m_next < m_bytes.size()) {
+            char c = m_bytes[m_next++];
+            if (c == '\r' && m_next < m_bytes.size() && m_bytes[m_next] == '\n') c = m_bytes[m_next++];
+            text += c;
+            if (c == '\n') break;
+        }
+        return text;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_next = 0;
+};
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<KeyFileLines> readKeyFileLines(const std::string& path) {
+    std::optional<InputFile> file = InputFile::open(path);
+    if (!file) return std::nullopt;
+    std::string bytes(BytesLookedAt, '\0');
+    std::int64_t got = file->readFromStart(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (got < 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(got));
+    TextModeReader reader(bytes);
+    KeyFileLines lines;
+    lines.size = reader.line(SizeLineChars);
+    lines.exponent = reader.line(KeyLineChars);
+    lines.modulus = reader.line(KeyLineChars);
+    return lines;
+}
+
+long keySizeOfLine(const std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && isSpace(line[i])) ++i;
+    bool negative = i < line.size() && line[i] == '-';
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+    // Saturates well below LONG_MAX: any such value is no key size anyway.
+    long value = 0;
+    for (; i < line.size() && isDigit(line[i]); ++i)
+        if (value < 100000000) value = value * 10 + (line[i] - '0');
+    return negative ? -value : value;
+}
+
+std::string keyTextOfLine(std::string line, std::size_t maxChars) {
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
+    if (line.size() > maxChars) line.resize(maxChars);
+    return line;
+}
+
+std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus) {
+    return sizeText + LineEnd + exponent + LineEnd + modulus + LineEnd;
+}

@@ -1,0 +1,275 @@
+#include "app/qt/qt_main_window.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/dialog/control_ids.h"
+#include "app/qt/qt_about_dlg.h"
+#include "app/qt/qt_log_pane.h"
+#include "app/qt/qt_scoped_cursor.h"
+#include "app/dialog/strings.h"
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// Which handler each command runs.
+using Handler = void (CTessarinDlg::*)();
+const std::pair<int, Handler> kCommands[] = {
+    {IdOk, &CTessarinDlg::OnOK},
+    {IdCancel, &CTessarinDlg::OnCancel},
+    {IdMakeKeys, &CTessarinDlg::OnMakeKeys},
+    {IdLoadEncryptionKey, &CTessarinDlg::OnLoadEncryptionKey},
+    {IdLoadDecryptionKey, &CTessarinDlg::OnLoadDecryptionKey},
+    {IdRoundTripTest, &CTessarinDlg::OnRoundTripTest},
+    {IdEncryptFile, &CTessarinDlg::OnEncryptFile},
+    {IdDecryptFile, &CTessarinDlg::OnDecryptFile},
+    {IdEncryptFileQuiet, &CTessarinDlg::OnEncryptFileQuiet},
+    {IdDecryptFileQuiet, &CTessarinDlg::OnDecryptFileQuiet},
+    {IdKeySize512, &CTessarinDlg::OnKeySize512},
+    {IdKeySize1024, &CTessarinDlg::OnKeySize1024},
+    {IdKeySize1536, &CTessarinDlg::OnKeySize1536},
+    {IdKeySize2048, &CTessarinDlg::OnKeySize2048},
+    {IdBrowseAttached, &CTessarinDlg::OnBrowseAttached},
+    {IdAddAttached, &CTessarinDlg::OnAddAttached},
+    {IdDeleteAttached, &CTessarinDlg::OnDeleteAttached},
+    {IdEncryptAttached, &CTessarinDlg::OnEncryptAttached},
+    {IdDecryptAttached, &CTessarinDlg::OnDecryptAttached},
+};
+
+// Dialog units to pixels through the dialog font's character cell. The
+// average character width is taken as Windows takes it for dialog units, over
+// the 52 Latin letters, rounded: the template was laid out against that width
+// (a font's own average, pulled down by narrow glyphs, clips the Japanese
+// captions).
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font) {
+        QFontMetrics metrics(font);
+        int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        m_charWidth = (letters / 26 + 1) / 2;
+        m_lineHeight = metrics.height();
+    }
+    int x(int du) const { return static_cast<int>(std::lround(du * m_charWidth / 4.0)); }
+    int y(int du) const { return static_cast<int>(std::lround(du * m_lineHeight / 8.0)); }
+    QRect rect(const DuRect& r) const { return QRect(x(r.x), y(r.y), x(r.width), y(r.height)); }
+
+private:
+    int m_charWidth;
+    int m_lineHeight;
+};
+
+}  // namespace
+
+TessarinWindow::TessarinWindow(QWidget* parent) : QDialog(parent), m_dialog(*this) {
+    const DialogTemplate& layout = mainDialogTemplate();
+    setWindowTitle(QString::fromUtf8(layout.caption));
+    QFont font(QString::fromUtf8(layout.fontFamily));
+    font.setPointSize(layout.fontPointSize);
+    setFont(font);
+    DialogUnits units(font);
+    setFixedSize(units.x(layout.widthDu), units.y(layout.heightDu));
+    buildControls(layout);
+    connectHandlers();
+    m_dialog.OnInitDialog();
+}
+
+// Controls are made in template order, which Qt takes as the tab order.
+void TessarinWindow::buildControls(const DialogTemplate& layout) {
+    DialogUnits units(font());
+    m_keySizeRadios = new QButtonGroup(this);
+    for (const ControlSpec& spec : layout.controls) {
+        QWidget* widget = createControl(spec);
+        QRect rect = units.rect(spec.rect);
+        // Qt's radio indicator is wider than the one the template was drawn
+        // for; the radios have room to their right to show the whole caption.
+        if (spec.kind == ControlKind::Radio) rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+        widget->setGeometry(rect);
+        if (spec.id != 0) {
+            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
+            m_controls[spec.id] = widget;
+        }
+    }
+}
+
+QWidget* TessarinWindow::createControl(const ControlSpec& spec) {
+    QString caption = QString::fromUtf8(spec.caption);
+    switch (spec.kind) {
+        case ControlKind::DefaultButton:
+        case ControlKind::Button: {
+            auto* button = new QPushButton(caption, this);
+            button->setDefault(spec.kind == ControlKind::DefaultButton);
+            return button;
+        }
+        case ControlKind::Label: {
+            auto* label = new QLabel(caption, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::TextBox:
+            return new QLineEdit(this);
+        case ControlKind::LogBox:
+            m_log = new LogPane(this);
+            return m_log;
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(caption, this);
+            m_keySizeRadios->addButton(radio, spec.id);
+            return radio;
+        }
+        case ControlKind::GroupBox: {
+            // A frame only: beneath the radios it surrounds and deaf to clicks.
+            auto* frame = new QGroupBox(caption, this);
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            frame->setFocusPolicy(Qt::NoFocus);
+            frame->lower();
+            return frame;
+        }
+        case ControlKind::ListBox:
+            m_attachList = new QListWidget(this);
+            m_attachList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            return m_attachList;
+    }
+    return nullptr;
+}
+
+void TessarinWindow::connectHandlers() {
+    for (const auto& [id, handler] : kCommands) {
+        auto* button = qobject_cast<QAbstractButton*>(control(id));
+        connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { runHandler(handler); });
+    }
+}
+
+// Handlers run to completion on this thread; the busy cursor says so.
+void TessarinWindow::runHandler(Handler handler) {
+    ScopedCursor busy(Qt::WaitCursor);
+    (m_dialog.*handler)();
+}
+
+void TessarinWindow::reject() { m_dialog.OnCancel(); }
+
+void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_contextActions.isEmpty()) QMenu::exec(m_contextActions, event->globalPos(), nullptr, this);
+}
+
+void TessarinWindow::showAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+QWidget* TessarinWindow::control(int id) const {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+std::string TessarinWindow::text(int controlId) const {
+    QWidget* widget = control(controlId);
+    if (widget == m_log) return m_log->exactText();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return utf8(edit->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return utf8(button->text());
+    return std::string();
+}
+
+// A text set by a handler may be longer than the typing limit; the box then
+// shows it whole (QLineEdit would cut it) and the data exchange refuses it.
+void TessarinWindow::setText(int controlId, const std::string& text) {
+    QWidget* widget = control(controlId);
+    if (widget == m_log) {
+        m_log->clearAll();
+        m_log->append(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QString value = qs(text);
+        auto limit = m_lengthLimits.find(controlId);
+        if (limit != m_lengthLimits.end())
+            edit->setMaxLength(std::max(limit->second, static_cast<int>(value.size())));
+        edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(qs(text));
+    }
+}
+
+void TessarinWindow::setMaxLength(int controlId, int limit) {
+    auto* edit = qobject_cast<QLineEdit*>(control(controlId));
+    if (!edit) return;
+    m_lengthLimits[controlId] = limit;
+    edit->setMaxLength(std::max(limit, static_cast<int>(edit->text().size())));
+}
+
+// The key-size radios are the only radio group; the group keeps one checked.
+void TessarinWindow::checkRadio(int, int, int checkedId) {
+    if (QAbstractButton* radio = m_keySizeRadios->button(checkedId)) radio->setChecked(true);
+}
+
+int TessarinWindow::checkedRadio(int, int) const { return std::max(m_keySizeRadios->checkedId(), 0); }
+
+int TessarinWindow::listCount() const { return m_attachList->count(); }
+
+std::string TessarinWindow::listText(int index) const { return utf8(m_attachList->item(index)->text()); }
+
+void TessarinWindow::listAdd(const std::string& text) { m_attachList->addItem(qs(text)); }
+
+void TessarinWindow::listDelete(int index) {
+    delete m_attachList->takeItem(index);
+    m_attachList->clearSelection();
+}
+
+int TessarinWindow::listSelection() const {
+    QList<QListWidgetItem*> selected = m_attachList->selectedItems();
+    return selected.isEmpty() ? -1 : m_attachList->row(selected.first());
+}
+
+void TessarinWindow::listSelect(int index) { m_attachList->setCurrentRow(index); }
+
+void TessarinWindow::appendToLog(const std::string& text) { m_log->append(text); }
+
+void TessarinWindow::setLogLimit(int characters) { m_log->setLimit(characters); }
+
+void TessarinWindow::messageBox(const std::string& text) {
+    ScopedCursor arrow(Qt::ArrowCursor);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(str::AppName), qs(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest& request) {
+    ScopedCursor arrow(Qt::ArrowCursor);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilter(qs(request.filter));
+    if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return utf8(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+}
+
+// The window manager owns the window menu, so the about item goes into the
+// window's context menu, and F1 opens the about box too.
+void TessarinWindow::addAboutMenuItem(const std::string& text) {
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    auto* about = new QAction(qs(text), this);
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(about, &QAction::triggered, this, &TessarinWindow::showAbout);
+    addAction(about);
+    m_contextActions << separator << about;
+}
+
+void TessarinWindow::setWindowIcon() { QWidget::setWindowIcon(QIcon(QStringLiteral(":/tessarin_icon.png"))); }
+
+void TessarinWindow::endDialog(int result) { done(result); }

@@ -1,0 +1,71 @@
+#pragma once
+// The main window: built from the dialog template, it is the host of the
+// dialog logic and routes every button and radio to its handler.
+
+#include <QDialog>
+#include <QList>
+
+#include <map>
+#include <string>
+
+#include "app/dialog/dialog_host.h"
+#include "app/dialog/dialog_template.h"
+#include "app/dialog/tessarin_dlg.h"
+
+class QAction;
+class QButtonGroup;
+class QListWidget;
+class LogPane;
+
+class TessarinWindow : public QDialog, public DialogHost {
+    Q_OBJECT
+
+public:
+    explicit TessarinWindow(QWidget* parent = nullptr);
+
+    CTessarinDlg& dialog() { return m_dialog; }
+    // The control with this id; nullptr for an unknown id.
+    QWidget* control(int id) const;
+    // The context menu: a separator and the about item.
+    const QList<QAction*>& contextMenuActions() const { return m_contextActions; }
+
+    // DialogHost.
+    std::string text(int controlId) const override;
+    void setText(int controlId, const std::string& text) override;
+    void setMaxLength(int controlId, int limit) override;
+    void checkRadio(int firstId, int lastId, int checkedId) override;
+    int checkedRadio(int firstId, int lastId) const override;
+    int listCount() const override;
+    std::string listText(int index) const override;
+    void listAdd(const std::string& text) override;
+    void listDelete(int index) override;
+    int listSelection() const override;
+    void listSelect(int index) override;
+    void appendToLog(const std::string& text) override;
+    void setLogLimit(int characters) override;
+    void messageBox(const std::string& text) override;
+    std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
+    void addAboutMenuItem(const std::string& text) override;
+    void setWindowIcon() override;
+    void endDialog(int result) override;
+
+protected:
+    // Escape and the close box.
+    void reject() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void buildControls(const DialogTemplate& layout);
+    QWidget* createControl(const ControlSpec& spec);
+    void connectHandlers();
+    void runHandler(void (CTessarinDlg::*handler)());
+    void showAbout();
+
+    std::map<int, QWidget*> m_controls;
+    std::map<int, int> m_lengthLimits;
+    QButtonGroup* m_keySizeRadios = nullptr;
+    QListWidget* m_attachList = nullptr;
+    LogPane* m_log = nullptr;
+    QList<QAction*> m_contextActions;
+    CTessarinDlg m_dialog;
+};

@@ -1,0 +1,229 @@
+// The kernel for CPUs with AVX-512 IFMA (vpmadd52luq / vpmadd52huq): 52-bit
+// limbs, eight to a 512-bit register, word-by-word Montgomery reduction with
+// the whole row of products and reductions done in vector registers.
+//
+// Layout: with K registers per residue (2..5) and p lanes used in each
+// (n = K * p limbs), limb l lives in register l % K, lane l / K; in memory at
+// word 8 * (l % K) + l / K. Dropping the lowest limb (the division by 2^52
+// of each reduction step) then moves every limb to the register below,
+// same lane: a renaming of registers, plus one lane shift for the register that
+// held limb 0. The reduction's serial chain from one step to the next thus
+// never waits for a cross-lane move.
+//
+// Every loop over registers or renamings is unrolled (GCC would not unroll
+// those of three or more passes by itself), so that the accumulators are
+// registers, not memory, and every index is a constant.
+//
+// Compiled for AVX-512 through target attributes only; it is called only
+// after a run-time check of the CPU, so the default build runs everywhere.
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "rsa/montgomery/montgomery_kernel.h"
+
+namespace {
+
+constexpr int LimbBits = 52;
+constexpr uint64_t LimbMask = (uint64_t{1} << LimbBits) - 1;
+constexpr int Lanes = 8;
+constexpr int MinRegisters = 2;
+constexpr int MaxRegisters = 5;
+
+// GCC 12 reports its own AVX-512 intrinsics (their deliberately uninitialized
+// "undefined" vectors) as uninitialized when they are inlined into functions
+// with a target attribute; the warnings are false and GCC 13 no longer gives them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define IFMA_TARGET __attribute__((target("avx512f,avx512ifma")))
+#define IFMA_INLINE __attribute__((target("avx512f,avx512ifma"), always_inline)) inline
+
+// Values every step of one multiplication reads.
+template <int K>
+struct StepConstants {
+    __m512i a[K];           // the multiplicand
+    __m512i m[K];           // the modulus
+    __m512i mLowShifted;    // m's register 0 moved down one lane
+    __m512i inverse;        // -m^-1 mod 2^52 in every lane
+    __m512i zero;
+    __m512i limbMask;
+};
+
+// One reduction step, for limb i of b. acc holds the running sum, K registers
+// renamed by u = i % K: logical register j is acc[(j + u) % K]. On entry the
+// lowest limb (logical register 0, lane 0) already includes lo(a0 * bi).
+// On exit the sum has had a * bi + q * m added and been divided by 2^52, and
+// the new lowest limb already includes lo(a0 * bNext).
+//
+// Every limb is kept as an unnormalized 64-bit sum: each step adds at most four
+// 52-bit halves and a small carry to it, and it stays in the accumulator for at
+// most n steps, so with n <= 40 it stays below 2^61.
+template <int K>
+IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, uint64_t bi,
+                               uint64_t bNext) {
+#define LOGICAL(j) acc[((j) + u) % K]
+    const __m512i zero = c.zero;
+    const __m512i b = _mm512_set1_epi64(static_cast<long long>(bi));
+    const __m512i next = _mm512_set1_epi64(static_cast<long long>(bNext));
+
+    // The serial chain: q from the lowest limb, in every lane.
+    const __m512i q = _mm512_madd52lo_epu64(zero, LOGICAL(0), c.inverse);
+    const __m512i qAll = _mm512_broadcastq_epi64(_mm512_castsi512_si128(q));
+    // Adding lo(m0 * q) makes the lowest limb a multiple of 2^52: it carries
+    // (limb + 2^52 - 1) >> 52 upward, which is known before q is.
+    const __m512i carry = _mm512_srli_epi64(_mm512_add_epi64(LOGICAL(0), c.limbMask), LimbBits);
+    const __m512i lowShifted = _mm512_alignr_epi64(zero, LOGICAL(0), 1);
+
+    // Logical register 1 becomes the lowest: its terms come first, so that the
+    // next q waits for as little as possible. The products with bi (and a0 *
+    // bNext) are summed apart from the accumulator; the high half of a[j-1] * bi
+    // belongs one limb up, which after the shift is limb j - 1's place.
+    __m512i x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[1], b), c.a[0], b);
+    x = _mm512_madd52lo_epu64(x, c.a[0], next);
+    x = _mm512_mask_add_epi64(x, 1, x, carry);
+    LOGICAL(1) = _mm512_add_epi64(LOGICAL(1), x);
+    const __m512i highM0 = _mm512_madd52hi_epu64(zero, c.m[0], qAll);
+    LOGICAL(1) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(1), c.m[1], qAll), highM0);
+    // The registers further up are needed only in later steps.
+    #pragma GCC unroll 8
+    for (int j = 2; j < K; ++j) {
+        x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[j], b), c.a[j - 1], b);
+        LOGICAL(j) = _mm512_add_epi64(LOGICAL(j), x);
+        LOGICAL(j) = _mm512_madd52lo_epu64(LOGICAL(j), c.m[j], qAll);
+        LOGICAL(j) = _mm512_madd52hi_epu64(LOGICAL(j), c.m[j - 1], qAll);
+    }
+    // The old register 0 without its lowest limb becomes the top register.
+    __m512i top = _mm512_madd52hi_epu64(lowShifted, c.a[K - 1], b);
+    top = _mm512_madd52lo_epu64(top, c.mLowShifted, qAll);
+    LOGICAL(0) = _mm512_add_epi64(top, _mm512_madd52hi_epu64(zero, c.m[K - 1], qAll));
+#undef LOGICAL
+}
+
+// Carries every limb's bits above 52 into the next limb until all limbs are
+// below 2^52. One round almost always suffices: a second is needed only when
+// a limb ends within 2^12 of 2^52. Limb l + 1 is in register l % K + 1, same
+// lane, or, from the top register, in register 0 one lane up. The value is
+// below R, so nothing carries out of the top limb.
+template <int K>
+IFMA_INLINE void normalize(__m512i* acc, __m512i zero, __m512i limbMask) {
+    for (;;) {
+        __m512i carries[K];
+        #pragma GCC unroll 8
+        for (int j = 0; j < K; ++j) {
+            carries[j] = _mm512_srli_epi64(acc[j], LimbBits);
+            acc[j] = _mm512_and_si512(acc[j], limbMask);
+        }
+        acc[0] = _mm512_add_epi64(acc[0], _mm512_alignr_epi64(carries[K - 1], zero, Lanes - 1));
+        #pragma GCC unroll 8
+        for (int j = 1; j < K; ++j) acc[j] = _mm512_add_epi64(acc[j], carries[j - 1]);
+        __mmask8 over = 0;
+        #pragma GCC unroll 8
+        for (int j = 0; j < K; ++j) over |= _mm512_cmpgt_epu64_mask(acc[j], limbMask);
+        if (over == 0) return;
+    }
+}
+
+// r = a * b / 2^(52n) mod m, n = K * p, below 2m when a, b < 2m (4m <= R
+// gives (2m * 2m + R * m) / R <= 2m).
+template <int K>
+IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m,
+                           uint64_t inverse, int p) {
+    StepConstants<K> c;
+    __m512i acc[K];
+    c.zero = _mm512_setzero_si512();
+    #pragma GCC unroll 8
+    for (int j = 0; j < K; ++j) {
+        c.a[j] = _mm512_loadu_si512(a + Lanes * j);
+        c.m[j] = _mm512_loadu_si512(m + Lanes * j);
+        acc[j] = c.zero;
+    }
+    c.mLowShifted = _mm512_alignr_epi64(c.zero, c.m[0], 1);
+    c.inverse = _mm512_set1_epi64(static_cast<long long>(inverse));
+    c.limbMask = _mm512_set1_epi64(static_cast<long long>(LimbMask));
+
+    acc[0] = _mm512_madd52lo_epu64(c.zero, c.a[0], _mm512_set1_epi64(static_cast<long long>(b[0])));
+    // Limb i = lane * K + u of b is at word u * 8 + lane. After K steps the
+    // renaming is back where it started, so the lane loop needs no bookkeeping.
+    for (int lane = 0; lane < p; ++lane) {
+        #pragma GCC unroll 8
+        for (int u = 0; u < K; ++u) {
+            uint64_t bi = b[u * Lanes + lane];
+            uint64_t bNext = u + 1 < K ? b[(u + 1) * Lanes + lane] : (lane + 1 < p ? b[lane + 1] : 0);
+            reductionStep<K>(acc, c, u, bi, bNext);
+        }
+    }
+    normalize<K>(acc, c.zero, c.limbMask);
+    #pragma GCC unroll 8
+    for (int j = 0; j < K; ++j) _mm512_storeu_si512(r + Lanes * j, acc[j]);
+}
+
+#pragma GCC diagnostic pop
+
+class IfmaKernel final : public MontgomeryKernel {
+public:
+    const char* name() const override { return "avx512-ifma"; }
+    int limbBits() const override { return LimbBits; }
+    // n = 8 * MaxRegisters limbs, and 4m <= R = 2^(52n).
+    int maxModulusBits() const override { return LimbBits * Lanes * MaxRegisters - 2; }
+    int slack() const override { return 2; }
+
+    // Enough limbs that 4m <= R, in as few limbs as the register counts allow:
+    // each limb costs one reduction step, whose serial chain sets the pace,
+    // while more registers per step are nearly free. Ties go to fewer
+    // registers; at least two, so that the renaming has something to rename.
+    MontgomeryShape shape(int modulusBits) const override {
+        const int needed = (modulusBits + 2 + LimbBits - 1) / LimbBits;
+        int bestRegisters = MaxRegisters, bestLanes = Lanes;
+        for (int registers = MaxRegisters; registers >= MinRegisters; --registers) {
+            int lanes = (needed + registers - 1) / registers;
+            if (lanes <= Lanes && registers * lanes <= bestRegisters * bestLanes) {
+                bestRegisters = registers;
+                bestLanes = lanes;
+            }
+        }
+        return {bestRegisters * bestLanes, bestRegisters * Lanes, 0};
+    }
+
+    void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
+        const int registers = shape.storedWords / Lanes;
+        std::memset(stored, 0, sizeof(uint64_t) * shape.storedWords);
+        for (int l = 0; l < shape.limbs; ++l) stored[wordOf(l, registers)] = limbs[l];
+    }
+
+    void load(uint64_t* limbs, const uint64_t* stored, const MontgomeryShape& shape) const override {
+        const int registers = shape.storedWords / Lanes;
+        for (int l = 0; l < shape.limbs; ++l) limbs[l] = stored[wordOf(l, registers)];
+    }
+
+    void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontgomeryModulus& m,
+                  uint64_t*) const override {
+        const int registers = m.shape.storedWords / Lanes;
+        const int lanes = m.shape.limbs / registers;
+        switch (registers) {
+            case 2: multiplyK<2>(r, a, b, m.stored, m.inverse, lanes); break;
+            case 3: multiplyK<3>(r, a, b, m.stored, m.inverse, lanes); break;
+            case 4: multiplyK<4>(r, a, b, m.stored, m.inverse, lanes); break;
+            default: multiplyK<5>(r, a, b, m.stored, m.inverse, lanes); break;
+        }
+    }
+
+private:
+    static int wordOf(int limb, int registers) { return Lanes * (limb % registers) + limb / registers; }
+};
+
+bool cpuHasIfma() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+}
+
+}  // namespace
+
+const MontgomeryKernel* ifmaMontgomeryKernel() {
+    static const IfmaKernel kernel;
+    static const bool available = cpuHasIfma();
+    return available ? &kernel : nullptr;
+}
