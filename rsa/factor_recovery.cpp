@@ -1,0 +1,72 @@
+#include "rsa/factor_recovery.h"
+
+#include "rsa/division.h"
+#include "rsa/number_theory.h"
+#include "rsa/primes.h"
+
+namespace {
+
+// Each base splits n with probability at least 1/2; this many failures in a
+// row mean that e * d - 1 is no multiple of lcm(p - 1, q - 1).
+constexpr int BasesTried = 100;
+// Miller-Rabin rounds that each recovered factor must pass.
+constexpr int PrimeRounds = 20;
+
+BigNum plain(BigNum x) {
+    x.normalize();
+    return x;
+}
+
+// A factor of n above 1 and below n found from base g, with k = 2^t * r and r
+// odd: some g^(r * 2^i) is a square root of 1 other than 1 and n - 1, and
+// its gcd with n, less one, is a factor. Zero when g finds none.
+BigNum factorFromBase(const BigNum& n, const BigNum& r, int t, int g) {
+    const BigNum one(1);
+    const BigNum nMinus1 = plain(n - one);
+    BigNum y = powMod(BigNum(g), r, n);
+    if (y == one || y == nMinus1) return BigNum(0);
+    for (int i = 0; i < t; ++i) {
+        BigNum x = plain(powMod(y, BigNum(2), n));
+        if (x == one) return gcd(plain(y - one), n);
+        if (x == nMinus1) return BigNum(0);
+        y = x;
+    }
+    return BigNum(0);
+}
+
+// x mod m in 0..m-1 for a signed x (invMod leaves its result unreduced).
+BigNum reducedSigned(const BigNum& x, const BigNum& m) {
+    BigNum r = plain(x % m);
+    if (x.reSign < 0 && r != BigNum(0)) r = plain(m - r);
+    r.reSign = 1;
+    return r;
+}
+
+}  // namespace
+
+bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, PrivateKeyParts& parts) {
+    const BigNum one(1);
+    const BigNum modulus = plain(n);
+    if (modulus.bitLength() < 3 || isEven(modulus)) return false;
+    BigNum r = plain(plain(e * d) - one);
+    if (r == BigNum(0)) return false;
+    int t = 0;
+    while (isEven(r)) {
+        r = plain(r >> 1);
+        ++t;
+    }
+    for (int g = 2; g < 2 + BasesTried; ++g) {
+        BigNum factor = plain(factorFromBase(modulus, r, t, g));
+        if (factor == BigNum(0) || factor == one || factor == modulus) continue;
+        BigNum other = plain(modulus / factor);
+        if (plain(factor * other) != modulus) return false;
+        if (!isProbablePrime(factor, PrimeRounds) || !isProbablePrime(other, PrimeRounds)) return false;
+        parts.p = factor > other ? factor : other;
+        parts.q = factor > other ? other : factor;
+        parts.dP = plain(d % plain(parts.p - one));
+        parts.dQ = plain(d % plain(parts.q - one));
+        parts.qInv = reducedSigned(invMod(parts.q, parts.p), parts.p);
+        return parts.qInv != BigNum(0);
+    }
+    return false;
+}
