@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/comparison.h"
-#include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "tests/support/gmp_support.h"
 
 namespace {

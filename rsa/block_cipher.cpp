@@ -9,12 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "bignum/storage.h"
-#include "rsa/division.h"
 #include "rsa/engine.h"
-#include "rsa/montgomery/montgomery.h"
+#include "rsa/pow_mod.h"
 #include "rsa/result_codes.h"
 
 namespace {
@@ -42,14 +40,12 @@ public:
     // non-hexadecimal character, kind 1 for storage), std::bad_alloc for the
     // block buffer.
     BlockTransform(const char* modulusText, const char* exponentText, int inBytes, int outBytes)
-        : modulus_(modulusText),
+        : power_(BigNum(modulusText)),
           exponent_(exponentText),
           outBytes_(outBytes),
           wordCount_((inBytes + 1) / 2),
           words_(static_cast<uint16_t*>(allocateBytes(sizeof(uint16_t) * wordCount_))) {
         if (!words_) throw std::bad_alloc();
-        // An odd modulus is set up for Montgomery multiplication once, for every block.
-        if (MontgomeryContext::suits(modulus_)) montgomery_.emplace(modulus_);
     }
 
     // Reads `available` bytes at in (zero-completed to inBytes), and writes
@@ -57,8 +53,7 @@ public:
     void apply(const unsigned char* in, int available, unsigned char* out) {
         readBlock(in, available);
         BigNum block(words_.get(), wordCount_);
-        BigNum result = montgomery_ ? montgomery_->powMod(block, exponent_)
-                                    : powMod(block, exponent_, modulus_);
+        BigNum result = power_(block, exponent_);
         writeLowBytes(result, out);
     }
 
@@ -81,12 +76,11 @@ private:
         }
     }
 
-    BigNum modulus_;
+    PowerMod power_;  // modulo the key's modulus, set up once for every block
     BigNum exponent_;
     int outBytes_;
     int wordCount_;
     std::unique_ptr<uint16_t[], FreeDeleter> words_;
-    std::optional<MontgomeryContext> montgomery_;
 };
 
 enum class Direction { Encrypt, Decrypt };

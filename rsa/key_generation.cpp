@@ -8,6 +8,7 @@
 #include "bignum/storage.h"
 #include "fft/fft_product.h"
 #include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "rsa/engine.h"
 #include "rsa/number_theory.h"
 #include "rsa/primes.h"

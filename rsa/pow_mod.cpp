@@ -1,6 +1,7 @@
+#include "rsa/pow_mod.h"
+
 #include "fft/fft_product.h"
 #include "rsa/division.h"
-#include "rsa/montgomery/montgomery.h"
 
 namespace {
 // Bit i of the real magnitude of x (a normalized number).
@@ -30,11 +31,27 @@ BigNum powModReference(const BigNum& x, const BigNum& y, const BigNum& m) {
     return r;
 }
 
-// An odd modulus takes Montgomery multiplication, which gives the reference's
-// digits (the tests hold it to them): both work on the magnitudes of x, y and
-// m. Even moduli (0 among them, which must raise at the first reduction) and
-// a zero exponent keep the literal path.
+// Montgomery multiplication gives the reference's digits (the tests hold it to
+// them): both work on the magnitudes of x, y and m. Even moduli (0 among them,
+// which must raise at the first reduction) keep the literal path.
+PowerMod::PowerMod(const BigNum& modulus) : modulus_(modulus) {
+    if (MontgomeryParams::suits(modulus_)) montgomery_.emplace(modulus_);
+}
+
+// A zero exponent gives 1 on both paths, without any reduction.
+BigNum PowerMod::operator()(const BigNum& base, const BigNum& exponent, Workspace& workspace) const {
+    if (montgomery_) return montgomery_->powMod(base, exponent, workspace);
+    return powModReference(base, exponent, modulus_);
+}
+
+BigNum PowerMod::operator()(const BigNum& base, const BigNum& exponent) const {
+    Workspace workspace;
+    return (*this)(base, exponent, workspace);
+}
+
 BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) {
-    if (MontgomeryContext::suits(m) && y.bitLength() > 0) return MontgomeryContext(m).powMod(x, y);
-    return powModReference(x, y, m);
+    // Setting up Montgomery parameters costs several products: not worth it
+    // for a zero exponent, which is 1 anyway.
+    if (y.bitLength() == 0) return BigNum(1);
+    return PowerMod(m)(x, y);
 }

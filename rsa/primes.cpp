@@ -1,7 +1,7 @@
 #include "rsa/primes.h"
 
 #include "bignum/random.h"
-#include "rsa/montgomery/montgomery.h"
+#include "rsa/pow_mod.h"
 #include "rsa/small_prime_sieve.h"
 
 namespace {
@@ -23,15 +23,15 @@ BigNum drawBase(const BigNum& nMinusTwo) {
 }
 
 // One Miller-Rabin round with base a, for odd n with n - 1 = d * 2^s, d odd;
-// `modN` is n's Montgomery context, which all rounds on n share.
-bool passesRound(const BigNum& a, const BigNum& d, int s, const MontgomeryContext& modN,
-                 const BigNum& nMinusOne) {
+// `powerModN` raises modulo n for all rounds on n, in one workspace.
+bool passesRound(const BigNum& a, const BigNum& d, int s, const PowerMod& powerModN,
+                 PowerMod::Workspace& workspace, const BigNum& nMinusOne) {
     BigNum one(1);
     BigNum two(2);
-    BigNum x = modN.powMod(a, d);
+    BigNum x = powerModN(a, d, workspace);
     if (x == one || x == nMinusOne) return true;
     for (int j = 1; j < s && x != nMinusOne; ++j) {
-        x = modN.powMod(x, two);
+        x = powerModN(x, two, workspace);
         if (x == one) return false;
     }
     return x == nMinusOne;
@@ -69,11 +69,11 @@ int isProbablePrime(const BigNum& number, int rounds) {
     }
     d.normalize();
     if (rounds < 1) return 1;
-    // The rounds' powers modulo the odd n are the powMod results, computed in
-    // one Montgomery context set up once for all rounds.
-    const MontgomeryContext modN(n);
+    // Every round raises modulo the same n: set up once.
+    const PowerMod powerModN(n);
+    PowerMod::Workspace workspace;
     for (int round = 1; round <= rounds; ++round) {
-        if (!passesRound(drawBase(nMinusTwo), d, s, modN, nMinusOne)) return 0;
+        if (!passesRound(drawBase(nMinusTwo), d, s, powerModN, workspace, nMinusOne)) return 0;
     }
     return 1;
 }

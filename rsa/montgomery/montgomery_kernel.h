@@ -3,7 +3,7 @@
 // stored (n limbs of limbBits bits, in the kernel's own order and padding) and
 // computes r = a * b * R^-1 mod m on stored residues, R = 2^(limbBits * n).
 // All kernels compute the same residues; they differ in speed and in the CPUs
-// they run on. Contexts pick the fastest one this CPU runs (montgomery.h).
+// they run on. Parameters pick the fastest one this CPU runs (montgomery_params.h).
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,5 @@
 #pragma once
-// Plain multi-limb arithmetic for setting up Montgomery contexts and for moving
+// Plain multi-limb arithmetic for setting up Montgomery parameters and for moving
 // numbers in and out of them; none of it runs inside an exponentiation loop.
 //
 // A plain limb number is n words of `bits` bits each (52 or 64), least

@@ -3,7 +3,7 @@
 // squaring, and a window of up to w bits that starts and ends with a one
 // costs one squaring per bit and one product with a precomputed odd power.
 
-#include "rsa/montgomery/montgomery.h"
+#include "rsa/montgomery/montgomery_params.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,34 +63,35 @@ Window windowFrom(const BigNum& e, int top, int w) {
 // The base goes in through a product with R^2 mod m: base * R^2 / R = base * R
 // mod m. Entries are the odd powers x^1, x^3, .. x^(2^w - 1) in Montgomery
 // form, each the one before times x^2 (held in the accumulator meanwhile).
-void MontgomeryContext::buildTable(const BigNum& base, int window) const {
-    uint64_t* plain = plainWork();
+void MontgomeryParams::buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const {
+    uint64_t* plain = w.plain();
     congruentLimbs(plain, base, plainModulus(), shape_.limbs, limbBits_);
-    uint64_t* x = oddPower(1);
+    uint64_t* x = w.oddPower(1);
     kernel_.store(x, plain, shape_);
-    multiply(x, x, slot(RSquaredSlot));
+    multiply(x, x, slot(RSquaredSlot), w);
     if (window == 1) return;
-    uint64_t* square = slot(AccSlot);
-    multiply(square, x, x);
-    for (int v = 3; v < (1 << window); v += 2) multiply(oddPower(v), oddPower(v - 2), square);
+    uint64_t* square = w.acc();
+    multiply(square, x, x, w);
+    for (int v = 3; v < (1 << window); v += 2) multiply(w.oddPower(v), w.oddPower(v - 2), square, w);
 }
 
 // acc = x^e in Montgomery form, from the table of buildTable. The first
 // window starts at the top bit, so acc starts as a table entry.
-void MontgomeryContext::raise(uint64_t* acc, const BigNum& exponent, int window) const {
+void MontgomeryParams::raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const {
+    uint64_t* acc = w.acc();
     int bit = exponent.bitLength() - 1;
     Window first = windowFrom(exponent, bit, window);
-    std::memcpy(acc, oddPower(first.value), sizeof(uint64_t) * shape_.storedWords);
+    std::memcpy(acc, w.oddPower(first.value), sizeof(uint64_t) * shape_.storedWords);
     bit = first.low - 1;
     while (bit >= 0) {
         if (exponentBits(exponent, bit, 1) == 0) {
-            multiply(acc, acc, acc);
+            multiply(acc, acc, acc, w);
             --bit;
             continue;
         }
         Window next = windowFrom(exponent, bit, window);
-        for (int k = next.low; k <= bit; ++k) multiply(acc, acc, acc);
-        multiply(acc, acc, oddPower(next.value));
+        for (int k = next.low; k <= bit; ++k) multiply(acc, acc, acc, w);
+        multiply(acc, acc, w.oddPower(next.value), w);
         bit = next.low - 1;
     }
 }
@@ -98,16 +99,23 @@ void MontgomeryContext::raise(uint64_t* acc, const BigNum& exponent, int window)
 // Leaving Montgomery form is a product with the plain number 1: acc / R mod m,
 // at most m (acc < 2m gives (acc + q m) / R < m + 1), and m only when the
 // result is 0; one subtraction makes it canonical.
-BigNum MontgomeryContext::powMod(const BigNum& base, const BigNum& exponent) const {
+BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent,
+                                MontgomeryWorkspace& w) const {
     const int bits = exponent.bitLength();
     if (bits == 0) return BigNum(1);
-    const int window = windowBits(bits, onesIn(exponent), MaxWindow);
-    buildTable(base, window);
-    uint64_t* acc = slot(AccSlot);
-    raise(acc, exponent, window);
-    multiply(acc, acc, slot(UnitSlot));
-    uint64_t* plain = plainWork();
+    w.fit(shape_);
+    const int window = windowBits(bits, onesIn(exponent), MontgomeryWorkspace::MaxWindow);
+    buildTable(base, window, w);
+    raise(exponent, window, w);
+    uint64_t* acc = w.acc();
+    multiply(acc, acc, slot(UnitSlot), w);
+    uint64_t* plain = w.plain();
     kernel_.load(plain, acc, shape_);
     reduceOnce(plain);
     return bigNumFromLimbs(plain, shape_.limbs, limbBits_);
+}
+
+BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent) const {
+    MontgomeryWorkspace w;
+    return powMod(base, exponent, w);
 }

@@ -12,6 +12,7 @@
 #include "bignum/bignum.h"
 #include "fft/fft_product.h"
 #include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "rsa/number_theory.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -16,6 +16,7 @@
 
 #include "bignum/random.h"
 #include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "rsa/engine.h"
 #include "rsa/key_generation.h"
 #include "rsa/number_theory.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "tests/support/gmp_support.h"
 
 namespace {

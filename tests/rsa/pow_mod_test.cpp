@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/gmp_support.h"
 
@@ -21,11 +21,20 @@ protected:
     BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) { return GetParam()(x, y, m); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, PowMod,
-                         ::testing::Values(&::powMod, &::powModReference),
-                         [](const ::testing::TestParamInfo<PowModFunction>& info) {
-                             return info.param == &::powMod ? "powMod" : "powModReference";
-                         });
+// The object set up once per modulus, called with a workspace of its own.
+BigNum throughPowerMod(const BigNum& x, const BigNum& y, const BigNum& m) {
+    PowerMod::Workspace workspace;
+    return PowerMod(m)(x, y, workspace);
+}
+
+std::string pathName(const ::testing::TestParamInfo<PowModFunction>& info) {
+    if (info.param == &::powMod) return "powMod";
+    if (info.param == &::powModReference) return "powModReference";
+    return "PowerMod";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PowMod, ::testing::Values(&::powMod, &::powModReference, &throughPowerMod),
+                         pathName);
 
 TEST_P(PowMod, HandCheckedCases) {
     BigNum r = powMod(BigNum(4), BigNum(13), BigNum(497));

@@ -1,4 +1,4 @@
-// Montgomery contexts: powMod with every kernel this CPU runs agrees with GMP
+// Montgomery parameters: powMod with every kernel this CPU runs agrees with GMP
 // at every key size and at the edges, gives the same digits whatever the
 // kernel, returns normalized numbers, serves many calls from one set-up, and
 // reports storage failures as aError.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rsa/montgomery/montgomery.h"
+#include "rsa/montgomery/montgomery_params.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/gmp_support.h"
 
@@ -33,7 +33,7 @@ std::vector<const MontgomeryKernel*> kernelsFor(int bits) {
     return kernels;
 }
 
-// x^y mod m through a context of every kernel that serves m: each must match
+// x^y mod m through parameters of every kernel that serves m: each must match
 // GMP, and all of them the same digits.
 void expectAllKernelsAgree(const mpz_class& x, const mpz_class& y, const mpz_class& m,
                            const BigNum& base, const BigNum& exponent, const BigNum& modulus) {
@@ -41,8 +41,8 @@ void expectAllKernelsAgree(const mpz_class& x, const mpz_class& y, const mpz_cla
     std::string firstHex;
     for (const MontgomeryKernel* kernel : kernelsFor(modulus.bitLength())) {
         SCOPED_TRACE(kernel->name());
-        MontgomeryContext context(modulus, *kernel);
-        BigNum r = context.powMod(base, exponent);
+        MontgomeryParams params(modulus, *kernel);
+        BigNum r = params.powMod(base, exponent);
         EXPECT_EQ(toMpz(r), expected);
         expectNormalized(r);
         std::vector<char> hex(4 * r.reLen + 1);
@@ -56,16 +56,16 @@ void expectAllKernelsAgree(const mpz_class& x, const mpz_class& y, const mpz_cla
     expectAllKernelsAgree(x, y, m, fromMpz(x), fromMpz(y), fromMpz(m));
 }
 
-TEST(MontgomeryContext, SuitsOddModuliOnly) {
-    EXPECT_TRUE(MontgomeryContext::suits(BigNum(1)));
-    EXPECT_TRUE(MontgomeryContext::suits(BigNum(497)));
-    EXPECT_TRUE(MontgomeryContext::suits(BigNum(-3)));
-    EXPECT_FALSE(MontgomeryContext::suits(BigNum(0)));
-    EXPECT_FALSE(MontgomeryContext::suits(BigNum(2)));
-    EXPECT_FALSE(MontgomeryContext::suits(BigNum("10000")));
+TEST(MontgomeryParams, SuitsOddModuliOnly) {
+    EXPECT_TRUE(MontgomeryParams::suits(BigNum(1)));
+    EXPECT_TRUE(MontgomeryParams::suits(BigNum(497)));
+    EXPECT_TRUE(MontgomeryParams::suits(BigNum(-3)));
+    EXPECT_FALSE(MontgomeryParams::suits(BigNum(0)));
+    EXPECT_FALSE(MontgomeryParams::suits(BigNum(2)));
+    EXPECT_FALSE(MontgomeryParams::suits(BigNum("10000")));
 }
 
-TEST(MontgomeryContext, AgreesWithGmpAtEveryKeySize) {
+TEST(MontgomeryParams, AgreesWithGmpAtEveryKeySize) {
     struct Size {
         int bits;
         int cases;
@@ -85,7 +85,7 @@ TEST(MontgomeryContext, AgreesWithGmpAtEveryKeySize) {
     }
 }
 
-TEST(MontgomeryContext, Edges) {
+TEST(MontgomeryParams, Edges) {
     std::mt19937_64 rng(Seed + 1);
     for (int bits : {2, 17, 52, 512, 1024, 2048}) {
         SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
@@ -106,44 +106,47 @@ TEST(MontgomeryContext, Edges) {
 
 // A base given as hexadecimal text is marked complex; its zero imaginary part
 // plays no role, nor does a non-zero one.
-TEST(MontgomeryContext, ImaginaryPartsPlayNoRole) {
+TEST(MontgomeryParams, ImaginaryPartsPlayNoRole) {
     BigNum complexBase("1234ABCD");
     BigNum withImaginary("1234ABCD+77i");
     BigNum modulus(1000003);
-    MontgomeryContext context(modulus);
-    EXPECT_EQ(toMpz(context.powMod(complexBase, BigNum(65537))), gmpPowMod(0x1234ABCD, 65537, 1000003));
-    BigNum r = context.powMod(withImaginary, BigNum(65537));
+    MontgomeryParams params(modulus);
+    EXPECT_EQ(toMpz(params.powMod(complexBase, BigNum(65537))), gmpPowMod(0x1234ABCD, 65537, 1000003));
+    BigNum r = params.powMod(withImaginary, BigNum(65537));
     EXPECT_EQ(toMpz(r), gmpPowMod(0x1234ABCD, 65537, 1000003));
     expectNormalized(r);
 }
 
-// One set-up, many calls: nothing of one call leaks into the next (the window
-// table and accumulator are reused), short and long exponents mixed.
-TEST(MontgomeryContext, ServesManyCallsFromOneSetUp) {
+// One set-up, many calls: nothing of one call leaks into the next, short and
+// long exponents mixed. Half the calls share one workspace, which serves the
+// small modulus first and then grows for the large one.
+TEST(MontgomeryParams, ServesManyCallsFromOneSetUp) {
     std::mt19937_64 rng(Seed + 2);
+    MontgomeryWorkspace shared;
     for (int bits : {512, 2048}) {
         mpz_class m = oddModulus(rng, bits);
         BigNum modulus = fromMpz(m);
-        MontgomeryContext context(modulus);
+        MontgomeryParams params(modulus);
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits) +
                          " call " + std::to_string(i));
             mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
             mpz_class y = i % 2 == 0 ? randomMpzBits(rng, bits) : mpz_class(65537 + i);
-            EXPECT_EQ(toMpz(context.powMod(fromMpz(x), fromMpz(y))), gmpPowMod(x, y, m));
+            BigNum r = i < 3 ? params.powMod(fromMpz(x), fromMpz(y), shared) : params.powMod(fromMpz(x), fromMpz(y));
+            EXPECT_EQ(toMpz(r), gmpPowMod(x, y, m));
         }
     }
 }
 
-TEST(MontgomeryContext, StorageFailuresRaiseKindOne) {
+TEST(MontgomeryParams, StorageFailuresRaiseKindOne) {
     const BigNum modulus(1000003), base(12345), exponent(65537);
-    EXPECT_EQ(errorWhenAllocationFails(1, [&] { MontgomeryContext context(modulus); }),
+    EXPECT_EQ(errorWhenAllocationFails(1, [&] { MontgomeryParams params(modulus); }),
               (aError{1, 3, 0}));
-    MontgomeryContext context(modulus);
-    std::vector<aError> errors = errorsAtEachAllocation([&] { context.powMod(base, exponent); });
+    MontgomeryParams params(modulus);
+    std::vector<aError> errors = errorsAtEachAllocation([&] { params.powMod(base, exponent); });
     ASSERT_FALSE(errors.empty());
     for (const aError& e : errors) EXPECT_EQ(e.kind, 1);
-    EXPECT_EQ(toMpz(context.powMod(base, exponent)), gmpPowMod(12345, 65537, 1000003));
+    EXPECT_EQ(toMpz(params.powMod(base, exponent)), gmpPowMod(12345, 65537, 1000003));
 }
 
 }  // namespace

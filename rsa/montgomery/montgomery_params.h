@@ -1,0 +1,89 @@
+#pragma once
+// Modular exponentiation by Montgomery multiplication. MontgomeryParams holds
+// what one odd modulus fixes (set up once, never changed afterwards); a
+// MontgomeryWorkspace holds what one exponentiation writes. One set of
+// parameters serves any number of calls, on any number of threads at once as
+// long as each call has a workspace of its own.
+
+#include <cstdint>
+#include <memory>
+
+#include "bignum/bignum.h"
+#include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_limbs.h"
+
+class MontgomeryParams;
+
+// The accumulator, the window table of odd powers, the kernel's scratch and a
+// plain number to work in, for one exponentiation at a time. Starts empty and
+// grows to what the parameters it is used with need.
+class MontgomeryWorkspace {
+public:
+    MontgomeryWorkspace() = default;
+    MontgomeryWorkspace(const MontgomeryWorkspace&) = delete;
+    MontgomeryWorkspace& operator=(const MontgomeryWorkspace&) = delete;
+
+private:
+    friend class MontgomeryParams;
+    static constexpr int MaxWindow = 6;
+    enum Slot { AccSlot, TableSlot };
+    static constexpr int SlotCount = TableSlot + (1 << (MaxWindow - 1));
+
+    // Makes room for the shape; failure: aError {1, 3, 0}.
+    void fit(const MontgomeryShape& shape);
+    uint64_t* slot(int index) const { return buffer_->words() + index * storedWords_; }
+    uint64_t* acc() const { return slot(AccSlot); }
+    uint64_t* oddPower(int v) const { return slot(TableSlot + v / 2); }
+    uint64_t* scratch() const { return slot(SlotCount); }
+    uint64_t* plain() const { return scratch() + scratchWords_; }
+
+    std::unique_ptr<LimbBuffer> buffer_;
+    int words_ = 0;
+    int storedWords_ = 0;
+    int scratchWords_ = 0;
+};
+
+class MontgomeryParams {
+public:
+    // Whether parameters can be made for this modulus: its real part is odd
+    // (and so non-zero; 1 is allowed and gives 0 for every exponent above 0).
+    static bool suits(const BigNum& modulus);
+
+    // Sets up arithmetic modulo the real magnitude of `modulus` (suits() must
+    // hold) with the fastest kernel for its size, or with the given one (which
+    // must run on this CPU and serve the size). Failure: aError {1, 3, 0}.
+    explicit MontgomeryParams(const BigNum& modulus);
+    MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel);
+    MontgomeryParams(const MontgomeryParams&) = delete;
+    MontgomeryParams& operator=(const MontgomeryParams&) = delete;
+
+    // |base|^|exponent| mod m (real parts), normalized: plain, sign +1,
+    // roundUp4(reTop() + 1) digits; 1 when the exponent is 0. Writes only the
+    // workspace. Failure: aError {1, 3, 0} for storage.
+    BigNum powMod(const BigNum& base, const BigNum& exponent, MontgomeryWorkspace& workspace) const;
+    // The same in a workspace of its own.
+    BigNum powMod(const BigNum& base, const BigNum& exponent) const;
+
+    const MontgomeryKernel& kernel() const { return kernel_; }
+
+private:
+    // Residues in the kernel's storage order, one slot each: m, R^2 mod m and
+    // the plain number 1; then m as plain limbs.
+    enum Slot { ModulusSlot, RSquaredSlot, UnitSlot, SlotCount };
+
+    const uint64_t* slot(int index) const { return storage_.words() + index * shape_.storedWords; }
+    const uint64_t* plainModulus() const { return slot(SlotCount); }
+    void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b, MontgomeryWorkspace& w) const;
+    void reduceOnce(uint64_t* plain) const;
+    void setUp(const BigNum& modulus);
+    void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;
+    void buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const;
+    void raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const;
+
+    const MontgomeryKernel& kernel_;
+    const int limbBits_;
+    const int modulusBits_;
+    const MontgomeryShape shape_;
+    LimbBuffer storage_;
+    MontgomeryModulus modulus_;
+};
