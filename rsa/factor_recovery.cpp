@@ -1,6 +1,7 @@
 #include "rsa/factor_recovery.h"
 
 #include "rsa/division.h"
+#include "rsa/pow_mod.h"
 #include "rsa/number_theory.h"
 #include "rsa/primes.h"
 
