@@ -1,16 +1,19 @@
 #include "bignum/storage.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 
 namespace {
-long allocationCount = 0;
-long failingAllocation = 0;
+// Atomic: the blocks of one engine call may allocate on several threads.
+std::atomic<long> allocationCount{0};
+std::atomic<long> failingAllocation{0};
 
 // Counts the request and tells whether the injected fault hits it.
 bool injectedFailure() {
-    ++allocationCount;
-    return failingAllocation != 0 && allocationCount == failingAllocation;
+    long count = allocationCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    long failing = failingAllocation.load(std::memory_order_relaxed);
+    return failing != 0 && count == failing;
 }
 }  // namespace
 

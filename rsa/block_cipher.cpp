@@ -1,6 +1,7 @@
 // Block encryption and decryption: each block of the input, read as a
 // little-endian number, is raised to the key's exponent modulo its modulus and
-// written little-endian into a fixed-size slot of the output.
+// written little-endian into a fixed-size slot of the output. Blocks are
+// independent, so the threads of a call each take whole blocks.
 
 #include <algorithm>
 #include <climits>
@@ -9,9 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "bignum/storage.h"
 #include "rsa/engine.h"
+#include "rsa/parallel_blocks.h"
 #include "rsa/pow_mod.h"
 #include "rsa/result_codes.h"
 
@@ -85,17 +88,63 @@ private:
 
 enum class Direction { Encrypt, Decrypt };
 
+// The input and output block sizes of one direction at one key size.
+struct BlockShape {
+    int inBytes;
+    int outBytes;
+};
+
+// Blocks of `length` bytes cut into inBytes-byte pieces, the last one short.
+long long blockCount(int length, int inBytes) { return length > 0 ? (length + inBytes - 1LL) / inBytes : 0; }
+
+int threadsFor(const BlockOptions& options, long long blocks) {
+    long long wanted = options.threads > 0 ? options.threads : blockThreadCount();
+    return static_cast<int>(std::max(1LL, std::min(wanted, blocks)));
+}
+
+// Transforms every block of input into the zero-filled output on the call's
+// threads, each thread in its own transform; all of them are set up (and the
+// key texts checked) before the first block. Sets *outLength to the bytes of
+// the delivered blocks and returns the result code. Failure: aError or
+// std::bad_alloc from setting up.
+int transformEveryBlock(const char* modulusText, const char* exponentText, BlockShape shape, int length,
+                        const unsigned char* input, unsigned char* output, int* outLength,
+                        const BlockOptions& options) {
+    const long long blocks = blockCount(length, shape.inBytes);
+    std::vector<std::unique_ptr<BlockTransform>> transforms;
+    for (int k = threadsFor(options, blocks); k > 0; --k)
+        transforms.push_back(std::make_unique<BlockTransform>(modulusText, exponentText, shape.inBytes, shape.outBytes));
+    auto transformBlock = [&](int worker, long long block) -> int {
+        try {
+            const long long offset = block * shape.inBytes;
+            const int available = static_cast<int>(std::min<long long>(length - offset, shape.inBytes));
+            transforms[worker]->apply(input + offset, available, output + block * shape.outBytes);
+            return ResultOk;
+        } catch (const aError& error) {
+            return resultCodeOf(error);
+        } catch (...) {
+            return ResultNoMemory;
+        }
+    };
+    const BlockRunOutcome outcome = runBlocks(blocks, static_cast<int>(transforms.size()), transformBlock, options);
+    *outLength = static_cast<int>(outcome.completed * shape.outBytes);
+    if (outcome.failure == ResultOk && !outcome.cancelled) return ResultOk;
+    // Blocks finished beyond the first unfinished one are not delivered.
+    std::memset(output + *outLength, 0, static_cast<std::size_t>(blocks * shape.outBytes - *outLength));
+    return outcome.failure != ResultOk ? outcome.failure : ResultCancelled;
+}
+
 int transformBlocks(Direction direction, int keyBits, const char* modulusText,
                     const char* exponentText, int length, const unsigned char* input,
-                    int* outLength, unsigned char** output) {
+                    int* outLength, unsigned char** output, const BlockOptions& options) {
     if (keyBits < 32) return ResultKeySize;
     int cipherBytes = cipherBlockBytes(keyBits);
     int plainBytes = cipherBytes - 1;
-    int inBytes = direction == Direction::Encrypt ? plainBytes : cipherBytes;
-    int outBytes = direction == Direction::Encrypt ? cipherBytes : plainBytes;
+    const BlockShape shape = direction == Direction::Encrypt ? BlockShape{plainBytes, cipherBytes}
+                                                             : BlockShape{cipherBytes, plainBytes};
 
     *outLength = 0;
-    long long bufferBytes = outputBufferBytes(length, inBytes);
+    long long bufferBytes = outputBufferBytes(length, shape.inBytes);
     // outLength is an int: an output that it could not count (or the negative
     // size of a negative length) is refused like one that cannot be allocated.
     *output = bufferBytes < 0 || bufferBytes > INT_MAX ? nullptr
@@ -105,14 +154,9 @@ int transformBlocks(Direction direction, int keyBits, const char* modulusText,
     std::memset(*output, 0, static_cast<std::size_t>(bufferBytes));
 
     try {
-        BlockTransform transform(modulusText, exponentText, inBytes, outBytes);
-        for (int offset = 0; length - offset > 0; offset += inBytes) {
-            transform.apply(input + offset, std::min(length - offset, inBytes),
-                            *output + *outLength);
-            *outLength += outBytes;
-        }
-        if (direction == Direction::Decrypt) (*output)[*outLength] = 0;
-        return ResultOk;
+        int result = transformEveryBlock(modulusText, exponentText, shape, length, input, *output, outLength, options);
+        if (result == ResultOk && direction == Direction::Decrypt) (*output)[*outLength] = 0;
+        return result;
     } catch (const aError& error) {
         return resultCodeOf(error);
     } catch (...) {
@@ -120,16 +164,35 @@ int transformBlocks(Direction direction, int keyBits, const char* modulusText,
     }
 }
 
+const BlockOptions& defaultOptions() {
+    static const BlockOptions options;
+    return options;
+}
+
 }  // namespace
 
 int encryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
                   const unsigned char* input, int* outLength, unsigned char** output) {
     return transformBlocks(Direction::Encrypt, keyBits, modulusText, exponentText, length, input,
-                           outLength, output);
+                           outLength, output, defaultOptions());
 }
 
 int decryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
                   const unsigned char* input, int* outLength, unsigned char** output) {
     return transformBlocks(Direction::Decrypt, keyBits, modulusText, exponentText, length, input,
-                           outLength, output);
+                           outLength, output, defaultOptions());
+}
+
+int encryptBlocksWith(int keyBits, const char* modulusText, const char* exponentText, int length,
+                      const unsigned char* input, int* outLength, unsigned char** output,
+                      const BlockOptions& options) {
+    return transformBlocks(Direction::Encrypt, keyBits, modulusText, exponentText, length, input,
+                           outLength, output, options);
+}
+
+int decryptBlocksWith(int keyBits, const char* modulusText, const char* exponentText, int length,
+                      const unsigned char* input, int* outLength, unsigned char** output,
+                      const BlockOptions& options) {
+    return transformBlocks(Direction::Decrypt, keyBits, modulusText, exponentText, length, input,
+                           outLength, output, options);
 }

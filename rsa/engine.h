@@ -3,6 +3,8 @@
 // one of the result codes below. Texts and buffers they hand out are allocated
 // with malloc and belong to the caller, who releases them with std::free.
 
+#include <functional>
+
 enum EngineResult : int {
     ResultOk = 0,
     ResultNoMemory = -1,      // storage could not be obtained (aError kind 1)
@@ -10,6 +12,7 @@ enum EngineResult : int {
     ResultArithmetic = -3,    // aError kind 3 or 4: zero modulus
     ResultKeySize = -4,       // keyBits below 32
     ResultOther = -5,         // any other aError: in practice a non-hex key text
+    ResultCancelled = -6,     // the caller asked to stop (only with BlockOptions)
 };
 
 // Makes an RSA key pair of keyBits bits and stores the hexadecimal texts of the
@@ -28,3 +31,32 @@ int encryptBlocks(int keyBits, const char* modulusText, const char* exponentText
 // Buffer size length + length/B + max(B, 8).
 int decryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
                   const unsigned char* input, int* outLength, unsigned char** output);
+
+// Hooks and thread count for long calls of the block operations. Both hooks
+// are called on the calling thread only, between blocks.
+struct BlockOptions {
+    // Blocks done so far and the call's total; `done` never decreases and
+    // reaches `total` when the call succeeds.
+    std::function<void(long long done, long long total)> progress;
+    // True stops the call: the blocks in hand finish, no other starts, and the
+    // call returns ResultCancelled.
+    std::function<bool()> cancelRequested;
+    // Threads that share the blocks (never more than there are blocks);
+    // 0 takes blockThreadCount().
+    int threads = 0;
+};
+
+// The number of threads a call uses by default: TESSARIN_THREADS when it holds
+// a positive number, else the cores this process may run on.
+int blockThreadCount();
+
+// encryptBlocks and decryptBlocks with hooks. The output is byte for byte the
+// same whatever the thread count. After a failure or a cancel *outLength
+// counts the blocks completed from the start of the input, and the buffer is
+// zero after them.
+int encryptBlocksWith(int keyBits, const char* modulusText, const char* exponentText, int length,
+                      const unsigned char* input, int* outLength, unsigned char** output,
+                      const BlockOptions& options);
+int decryptBlocksWith(int keyBits, const char* modulusText, const char* exponentText, int length,
+                      const unsigned char* input, int* outLength, unsigned char** output,
+                      const BlockOptions& options);

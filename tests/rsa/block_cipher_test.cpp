@@ -242,17 +242,26 @@ TEST_F(BlockCipher, OutputTooLongForItsLengthIsRefused) {
     }
 }
 
-// Each allocation of a two-block encryption failing in turn: -1, the blocks
-// completed before the failure in place and counted, never an exception.
+// Each allocation of a two-block encryption on one thread failing in turn:
+// -1, the blocks completed before the failure in place and counted, never an
+// exception.
 TEST_F(BlockCipher, EveryStorageFailureIsReportedWithTheCompletedBlocks) {
     const GmpKeyPair& k = key(32);
     const std::string plain = "ABCDEF";
     const std::string expected = oracleBlocks(plain, 3, 4, k.publicHex(), k.modulusHex());
+    BlockOptions oneThread;
+    oneThread.threads = 1;
+    auto encryptOnOneThread = [&](Call& call) {
+        call.result = encryptBlocksWith(32, k.modulusHex().c_str(), k.publicHex().c_str(),
+                                        static_cast<int>(plain.size()),
+                                        reinterpret_cast<const unsigned char*>(plain.data()), &call.outLength,
+                                        &call.output, oneThread);
+    };
     long allocations = 0;
     for (int pass = 0; pass < 2; ++pass) {  // the first pass fills any cached tables
         Call call;
         long before = storage_faults::allocationsSoFar();
-        run(call, encryptBlocks, 32, k.modulusHex(), k.publicHex(), plain);
+        encryptOnOneThread(call);
         allocations = storage_faults::allocationsSoFar() - before;
         ASSERT_EQ(call.result, 0);
     }
@@ -262,7 +271,7 @@ TEST_F(BlockCipher, EveryStorageFailureIsReportedWithTheCompletedBlocks) {
         Call call;
         {
             InjectedFault fault(n);
-            run(call, encryptBlocks, 32, k.modulusHex(), k.publicHex(), plain);
+            encryptOnOneThread(call);
         }
         ASSERT_EQ(call.result, -1);
         ASSERT_TRUE(call.outLength == 0 || call.outLength == 4);
