@@ -38,3 +38,6 @@ enum ControlId : int {
 // First and last id of the key-size radio range.
 constexpr int FirstKeySizeRadio = IdKeySize512;
 constexpr int LastKeySizeRadio = IdKeySize2048;
+
+// The five file-name boxes.
+constexpr int FileNameBoxes[] = {IdPlainFile, IdCipherFile, IdDecryptedFile, IdEncKeyFile, IdDecKeyFile};

@@ -9,30 +9,14 @@
 #include "app/dialog/dialog_host.h"
 #include "app/dialog/key_sizes.h"
 #include "app/dialog/strings.h"
+#include "app/dialog/text_limits.h"
 
 namespace {
-
-constexpr int AttachEntryLimit = 100;
-constexpr int KeyTextLimit = 520;
-constexpr int FileNameLimit = 128;
 
 // The working directory, of any length; empty when it cannot be read.
 std::string workingDirectory() {
     std::unique_ptr<char, decltype(&std::free)> dir(getcwd(nullptr, 0), &std::free);
     return dir ? std::string(dir.get()) : std::string();
-}
-
-// Characters of a UTF-8 text: every byte that does not continue a sequence.
-int characterCount(const std::string& text) {
-    int count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-std::string tooLongMessage(int limit) {
-    std::string message = str::TooLongValidation;
-    message.replace(message.find("%1"), 2, std::to_string(limit));
-    return message;
 }
 
 // One text binding and its length check. Towards the controls it sets the text
@@ -45,9 +29,7 @@ bool exchangeText(DialogHost& host, bool fromControls, int id, std::string& fiel
         return true;
     }
     field = host.text(id);
-    if (characterCount(field) <= limit) return true;
-    host.messageBox(tooLongMessage(limit));
-    return false;
+    return withinLimit(host, field, limit);
 }
 
 // The radio group as an index into the key-size table; -1 when none is checked.

@@ -4,6 +4,7 @@
 // The list box and the log pane are the host's controls themselves.
 
 #include <string>
+#include <vector>
 
 class DialogHost;
 
@@ -46,6 +47,11 @@ public:
     void OnDeleteAttached();
     void OnEncryptAttached();
     void OnDecryptAttached();
+
+    // Files dropped on the window (dialog_drops.cpp): on the list, one entry
+    // each, as "追加" adds them; on a file-name box, that box's text.
+    void OnDropAttached(const std::vector<std::string>& paths);
+    void OnDropFileName(int controlId, const std::string& path);
 
     // State, in declaration order of the dialog's data model.
     std::string m_startDir;

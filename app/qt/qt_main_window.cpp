@@ -20,6 +20,7 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_about_dlg.h"
+#include "app/qt/qt_file_drop.h"
 #include "app/qt/qt_log_pane.h"
 #include "app/qt/qt_scoped_cursor.h"
 #include "app/dialog/strings.h"
@@ -87,6 +88,7 @@ TessarinWindow::TessarinWindow(QWidget* parent) : QDialog(parent), m_dialog(*thi
     setFixedSize(units.x(layout.widthDu), units.y(layout.heightDu));
     buildControls(layout);
     connectHandlers();
+    acceptFileDrops();
     m_dialog.OnInitDialog();
 }
 
@@ -155,6 +157,15 @@ void TessarinWindow::connectHandlers() {
         auto* button = qobject_cast<QAbstractButton*>(control(id));
         connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { runHandler(handler); });
     }
+}
+
+// Files dragged from a file manager: onto the list, or onto a file-name box.
+void TessarinWindow::acceptFileDrops() {
+    new FileDropTarget(m_attachList->viewport(), FileDropTarget::Files::Several,
+                       [this](const std::vector<std::string>& paths) { m_dialog.OnDropAttached(paths); });
+    for (int id : FileNameBoxes)
+        new FileDropTarget(control(id), FileDropTarget::Files::One,
+                           [this, id](const std::vector<std::string>& paths) { m_dialog.OnDropFileName(id, paths.front()); });
 }
 
 // Handlers run to completion on this thread; the busy cursor says so.
@@ -253,9 +264,12 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(qs(request.filter));
+    if (!m_lastFolder.isEmpty()) dialog.setDirectory(m_lastFolder);
     if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return utf8(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+    QFileInfo chosen(dialog.selectedFiles().first());
+    m_lastFolder = chosen.absolutePath();
+    return utf8(chosen.absoluteFilePath());
 }
 
 // The window manager owns the window menu, so the about item goes into the

@@ -58,6 +58,7 @@ private:
     void buildControls(const DialogTemplate& layout);
     QWidget* createControl(const ControlSpec& spec);
     void connectHandlers();
+    void acceptFileDrops();
     void runHandler(void (CTessarinDlg::*handler)());
     void showAbout();
 
@@ -67,5 +68,6 @@ private:
     QListWidget* m_attachList = nullptr;
     LogPane* m_log = nullptr;
     QList<QAction*> m_contextActions;
+    QString m_lastFolder;  // where the last file dialog's choice lay; none at start
     CTessarinDlg m_dialog;
 };
