@@ -1,0 +1,95 @@
+// CRT decryption (PKCS #1 RSADP, second key form) with Garner's
+// recombination: m1 = c^dP mod p, m2 = c^dQ mod q, h = qInv (m1 - m2) mod p,
+// m = m2 + h q. With n = p q and p, q distinct primes that is c^d mod n for
+// every c, so the result is powMod's; each result is still checked against
+// the public exponent, so a wrong factor can never reach the output.
+
+#include "rsa/crt_key.h"
+
+#include <mutex>
+#include <vector>
+
+#include "rsa/division.h"
+
+namespace {
+
+// The exponents tried when the caller knows none: 65537 and the next odd
+// numbers, the first candidates of the key generator's search.
+constexpr int FirstGuessedExponent = 65537;
+constexpr int GuessedExponents = 5;
+// Keys remembered by recover.
+constexpr std::size_t RememberedKeys = 8;
+
+BigNum magnitudeOf(const BigNum& x) {
+    BigNum m = x;
+    m.normalize();
+    m.reSign = 1;
+    return m;
+}
+
+// Whether e * d - 1 can be a multiple of lambda(n): a^(e d - 1) = 1 (mod n)
+// for a = 2. One exponentiation that rules out a wrong guess before the
+// search for a factor spends many.
+bool mayInvert(const PowerMod& modN, const BigNum& e, const BigNum& d) {
+    BigNum k = e * d - BigNum(1);
+    return modN(BigNum(2), k) == BigNum(1);
+}
+
+std::shared_ptr<const CrtKey> search(const BigNum& n, const BigNum& d, const BigNum* publicExponent) {
+    if (n.bitLength() < 3 || isEven(n) || d.bitLength() == 0) return nullptr;
+    std::vector<BigNum> candidates;
+    if (publicExponent != nullptr) candidates.push_back(magnitudeOf(*publicExponent));
+    for (int i = 0; i < GuessedExponents; ++i) candidates.emplace_back(FirstGuessedExponent + 2 * i);
+    const PowerMod modN(n);
+    for (const BigNum& e : candidates) {
+        if (e.bitLength() == 0 || !mayInvert(modN, e, d)) continue;
+        PrivateKeyParts parts;
+        if (recoverPrivateKeyParts(n, e, d, parts)) return std::make_shared<const CrtKey>(n, e, d, parts);
+    }
+    return nullptr;
+}
+
+struct RememberedKey {
+    BigNum n, d, e;  // e is 0 when the caller gave none
+    std::shared_ptr<const CrtKey> key;
+};
+
+std::mutex rememberedMutex;
+std::vector<RememberedKey> remembered;  // oldest first
+
+}  // namespace
+
+std::shared_ptr<const CrtKey> CrtKey::recover(const BigNum& n, const BigNum& d, const BigNum* publicExponent) {
+    const BigNum modulus = magnitudeOf(n), exponent = magnitudeOf(d);
+    const BigNum given = publicExponent != nullptr ? magnitudeOf(*publicExponent) : BigNum(0);
+    {
+        std::lock_guard<std::mutex> lock(rememberedMutex);
+        for (const RememberedKey& r : remembered)
+            if (r.n == modulus && r.d == exponent && r.e == given) return r.key;
+    }
+    std::shared_ptr<const CrtKey> key = search(modulus, exponent, publicExponent);
+    std::lock_guard<std::mutex> lock(rememberedMutex);
+    if (remembered.size() == RememberedKeys) remembered.erase(remembered.begin());
+    remembered.push_back({modulus, exponent, given, key});
+    return key;
+}
+
+CrtKey::CrtKey(const BigNum& n, const BigNum& e, const BigNum& d, const PrivateKeyParts& parts)
+    : n_(magnitudeOf(n)), e_(magnitudeOf(e)), d_(magnitudeOf(d)), parts_(parts),
+      modP_(parts.p), modQ_(parts.q), modN_(n_) {}
+
+std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
+    const BigNum& p = parts_.p;
+    const BigNum& q = parts_.q;
+    const BigNum m1 = modP_(c % p, parts_.dP);
+    const BigNum m2 = modQ_(c % q, parts_.dQ);
+    // m2 < q < p, so m1 - m2 lies above -p.
+    const BigNum difference = m1 >= m2 ? m1 - m2 : m1 + p - m2;
+    const BigNum h = (difference * parts_.qInv) % p;
+    BigNum m = h * q + m2;
+    m.normalize();
+    BigNum reduced = c % n_;
+    reduced.normalize();
+    if (!(modN_(m, e_) == reduced)) return std::nullopt;
+    return m;
+}
