@@ -15,7 +15,7 @@
 #include "bignum/storage.h"
 #include "rsa/engine.h"
 #include "rsa/parallel_blocks.h"
-#include "rsa/pow_mod.h"
+#include "rsa/block_power.h"
 #include "rsa/result_codes.h"
 
 namespace {
@@ -41,10 +41,13 @@ class BlockTransform {
 public:
     // Parses the modulus, then the exponent. Failure: aError (kind 5 for a
     // non-hexadecimal character, kind 1 for storage), std::bad_alloc for the
-    // block buffer.
-    BlockTransform(const char* modulusText, const char* exponentText, int inBytes, int outBytes)
-        : power_(BigNum(modulusText)),
+    // block buffer. The public exponent's text (may be null) only helps
+    // decryption to find the key's primes.
+    BlockTransform(const char* modulusText, const char* exponentText, int inBytes, int outBytes,
+                   const char* publicExponentText)
+        : modulus_(modulusText),
           exponent_(exponentText),
+          power_(BlockPower::forKey(modulus_, exponent_, publicExponentText)),
           outBytes_(outBytes),
           wordCount_((inBytes + 1) / 2),
           words_(static_cast<uint16_t*>(allocateBytes(sizeof(uint16_t) * wordCount_))) {
@@ -56,7 +59,7 @@ public:
     void apply(const unsigned char* in, int available, unsigned char* out) {
         readBlock(in, available);
         BigNum block(words_.get(), wordCount_);
-        BigNum result = power_(block, exponent_);
+        BigNum result = power_(block);
         writeLowBytes(result, out);
     }
 
@@ -79,8 +82,9 @@ private:
         }
     }
 
-    PowerMod power_;  // modulo the key's modulus, set up once for every block
+    BigNum modulus_;
     BigNum exponent_;
+    BlockPower power_;  // set up once for every block
     int outBytes_;
     int wordCount_;
     std::unique_ptr<uint16_t[], FreeDeleter> words_;
@@ -113,7 +117,8 @@ int transformEveryBlock(const char* modulusText, const char* exponentText, Block
     const long long blocks = blockCount(length, shape.inBytes);
     std::vector<std::unique_ptr<BlockTransform>> transforms;
     for (int k = threadsFor(options, blocks); k > 0; --k)
-        transforms.push_back(std::make_unique<BlockTransform>(modulusText, exponentText, shape.inBytes, shape.outBytes));
+        transforms.push_back(std::make_unique<BlockTransform>(modulusText, exponentText, shape.inBytes, shape.outBytes,
+                                                              options.publicExponentText));
     auto transformBlock = [&](int worker, long long block) -> int {
         try {
             const long long offset = block * shape.inBytes;

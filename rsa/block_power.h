@@ -16,6 +16,13 @@ public:
     // Failure: aError for storage.
     BlockPower(const BigNum& modulus, const BigNum& exponent, std::shared_ptr<const CrtKey> crt = nullptr);
 
+    // The BlockPower for a key: by CRT when the exponent is longer than half
+    // the modulus (a private exponent, where two half-size exponentiations
+    // pay) and the key's primes can be recovered (CrtKey::recover, told the
+    // public exponent when publicExponentText is hexadecimal; null or any
+    // other text is no help but no failure either), else the plain way.
+    static BlockPower forKey(const BigNum& modulus, const BigNum& exponent, const char* publicExponentText);
+
     BigNum operator()(const BigNum& block) const;
 
 private:

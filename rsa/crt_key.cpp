@@ -7,6 +7,7 @@
 #include "rsa/crt_key.h"
 
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "rsa/division.h"
@@ -67,7 +68,14 @@ std::shared_ptr<const CrtKey> CrtKey::recover(const BigNum& n, const BigNum& d, 
         for (const RememberedKey& r : remembered)
             if (r.n == modulus && r.d == exponent && r.e == given) return r.key;
     }
-    std::shared_ptr<const CrtKey> key = search(modulus, exponent, publicExponent);
+    std::shared_ptr<const CrtKey> key;
+    try {
+        key = search(modulus, exponent, publicExponent);
+    } catch (const std::system_error&) {
+        // The prime test of the factors found no random source: the plain
+        // path needs none. Nothing is remembered, so a later call tries again.
+        return nullptr;
+    }
     std::lock_guard<std::mutex> lock(rememberedMutex);
     if (remembered.size() == RememberedKeys) remembered.erase(remembered.begin());
     remembered.push_back({modulus, exponent, given, key});

@@ -32,7 +32,7 @@ int encryptBlocks(int keyBits, const char* modulusText, const char* exponentText
 int decryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
                   const unsigned char* input, int* outLength, unsigned char** output);
 
-// Hooks and thread count for long calls of the block operations. Both hooks
+// Hooks, thread count and hints for long calls of the block operations. Both hooks
 // are called on the calling thread only, between blocks.
 struct BlockOptions {
     // Blocks done so far and the call's total; `done` never decreases and
@@ -44,6 +44,10 @@ struct BlockOptions {
     // Threads that share the blocks (never more than there are blocks);
     // 0 takes blockThreadCount().
     int threads = 0;
+    // The key's public exponent in hexadecimal, when the caller knows it (null
+    // otherwise). Decryption uses it to find the key's primes and decrypt
+    // through them; the output is the same with or without it.
+    const char* publicExponentText = nullptr;
 };
 
 // The number of threads a call uses by default: TESSARIN_THREADS when it holds

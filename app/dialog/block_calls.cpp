@@ -1,21 +1,23 @@
 #include "app/dialog/block_calls.h"
 
+#include "app/dialog/control_ids.h"
+#include "app/dialog/dialog_host.h"
 #include "rsa/engine.h"
 
 namespace {
 
 using BlockOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*,
-                               unsigned char**);
+                               unsigned char**, const BlockOptions&);
 
 BlockOutput runWithKey(BlockOperation operation, int keyBits, const KeyTexts& key,
-                       const unsigned char* input, int length) {
+                       const unsigned char* input, int length, const BlockOptions& options) {
     // The engine leaves both out-parameters untouched when it refuses the key
     // size, so they start empty.
     unsigned char* output = nullptr;
     int outLength = 0;
     BlockOutput delivered;
-    delivered.result =
-        operation(keyBits, key.modulus.c_str(), key.exponent.c_str(), length, input, &outLength, &output);
+    delivered.result = operation(keyBits, key.modulus.c_str(), key.exponent.c_str(), length, input, &outLength,
+                                 &output, options);
     delivered.bytes.reset(output);
     delivered.length = output != nullptr ? outLength : 0;
     return delivered;
@@ -24,9 +26,16 @@ BlockOutput runWithKey(BlockOperation operation, int keyBits, const KeyTexts& ke
 }  // namespace
 
 BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length) {
-    return runWithKey(encryptBlocks, keyBits, key, input, length);
+    return runWithKey(encryptBlocksWith, keyBits, key, input, length, BlockOptions{});
 }
 
-BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length) {
-    return runWithKey(decryptBlocks, keyBits, key, input, length);
+BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const std::string& publicExponent,
+                           const unsigned char* input, int length) {
+    BlockOptions options;
+    if (!publicExponent.empty()) options.publicExponentText = publicExponent.c_str();
+    return runWithKey(decryptBlocksWith, keyBits, key, input, length, options);
+}
+
+std::string publicExponentFor(const DialogHost& host, const std::string& modulus) {
+    return host.text(IdEncModulus) == modulus ? host.text(IdPublicExp) : std::string();
 }

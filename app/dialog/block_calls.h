@@ -5,6 +5,8 @@
 
 #include "app/files/malloc_bytes.h"
 
+class DialogHost;
+
 // A key as the key boxes show it: hexadecimal exponent and modulus texts.
 struct KeyTexts {
     std::string exponent;
@@ -21,4 +23,12 @@ struct BlockOutput {
 };
 
 BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length);
-BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length);
+// publicExponent: the key's public exponent when it is known (empty
+// otherwise), which lets the engine decrypt faster through the key's primes;
+// the output is the same without it.
+BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const std::string& publicExponent,
+                           const unsigned char* input, int length);
+
+// The public exponent box's text when the encryption modulus box shows this
+// modulus too (the two boxes then hold one key pair), else empty.
+std::string publicExponentFor(const DialogHost& host, const std::string& modulus);

@@ -145,7 +145,8 @@ bool CTessarinDlg::DecryptNamedFile(const std::string& exponent, const std::stri
     if (display) AppendLog(ciphertextReport(ciphertext.bytes.get(), ciphertext.length));
 
     const BlockOutput output =
-        decryptWithKey(m_keyBits, {exponent, modulus}, ciphertext.bytes.get(), intLength(ciphertext));
+        decryptWithKey(m_keyBits, {exponent, modulus}, publicExponentFor(m_host, modulus),
+                       ciphertext.bytes.get(), intLength(ciphertext));
     logResult(*this, output.result);
     const std::span<const unsigned char> payload = recordPayload(output.bytes.get(), output.length);
     if (display) AppendLog(decryptedReport(payload.data(), payload.size()));
@@ -227,7 +228,8 @@ void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const std::string& ex
     ShowUnless(cipher->close(), TestCipherNotClosedMessage);
 
     const BlockOutput output =
-        decryptWithKey(m_keyBits, {exponent, modulus}, ciphertext.bytes.get(), intLength(ciphertext));
+        decryptWithKey(m_keyBits, {exponent, modulus}, publicExponentFor(m_host, modulus),
+                       ciphertext.bytes.get(), intLength(ciphertext));
     logResult(*this, output.result);
     const unsigned char* bytes = output.bytes.get();
     const int shown = output.length > RecordSizeField ? output.length - RecordSizeField : 0;

@@ -20,6 +20,7 @@
 #include "rsa/engine.h"
 #include "tests/support/gmp_keys.h"
 #include "tests/support/gmp_support.h"
+#include "tests/support/rsa_oracle.h"
 
 namespace {
 
@@ -186,6 +187,39 @@ TEST(CrtKey, WrongFactorsFallBackToThePlainPath) {
         expectSameRecord(power(block), reference);
     }
     EXPECT_GE(refused, 8);
+}
+
+// decryptBlocksWith gives decryptBlocks' bytes whatever it is told of the
+// public exponent: the right one, a wrong one, none, or a text that is no number.
+TEST(CrtKey, DecryptionOutputDoesNotDependOnThePublicExponent) {
+    std::mt19937_64 rng(Seed + 4);
+    const Key unguessable = keyFromOpenSsl(1024, 3);
+    const GmpKeyPair gmpKey = makeGmpKeyPair(1024, rng);
+    const Key guessable{"GMP 1024", gmpKey.n, gmpKey.e, gmpKey.d};
+    const std::string e3 = hexOf(unguessable.e), e65537 = hexOf(guessable.e);
+    struct Case {
+        const Key* key;
+        const char* publicExponent;
+    };
+    const Case cases[] = {{&unguessable, e3.c_str()}, {&unguessable, nullptr}, {&unguessable, e65537.c_str()},
+                          {&unguessable, "XYZ"},      {&guessable, e65537.c_str()}, {&guessable, nullptr},
+                          {&guessable, e3.c_str()}};
+    std::string cipher;
+    for (int i = 0; i < 5 * 128; ++i) cipher.push_back(static_cast<char>(rng()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key->what + " told " + (c.publicExponent ? c.publicExponent : "nothing"));
+        const std::string n = hexOf(c.key->n), d = hexOf(c.key->d);
+        BlockOptions options;
+        options.publicExponentText = c.publicExponent;
+        int length = 0;
+        unsigned char* output = nullptr;
+        ASSERT_EQ(decryptBlocksWith(1024, n.c_str(), d.c_str(), static_cast<int>(cipher.size()),
+                                    reinterpret_cast<const unsigned char*>(cipher.data()), &length, &output, options),
+                  ResultOk);
+        const std::string decrypted(reinterpret_cast<char*>(output), static_cast<std::size_t>(length));
+        std::free(output);
+        EXPECT_EQ(decrypted, oracleBlocks(cipher, 128, 127, d, n));
+    }
 }
 
 }  // namespace
