@@ -1,0 +1,63 @@
+#include "cli/file_jobs.h"
+
+#include <filesystem>
+#include <set>
+
+#include "app/files/same_file.h"
+#include "cli/report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ownName(const std::string& input) { return fs::path(input).filename().string(); }
+
+std::string inFolder(const std::string& folder, const std::string& input) {
+    return (fs::path(folder) / ownName(input)).string();
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+// Creates the folder and its parents; false after reporting why not.
+bool makeFolder(const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error && isFolder(folder)) return true;
+    reportFailure(folder, error ? error.message() : "not a folder");
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<FileJob>> planFileJobs(std::vector<std::string> inputs,
+                                                 const std::optional<std::string>& output) {
+    if (inputs.empty()) inputs.push_back("-");
+    if (inputs.size() == 1) {
+        const std::string& input = inputs.front();
+        const std::string target = output.value_or("-");
+        if (target == "-" || !isFolder(target)) return std::vector<FileJob>{{input, target}};
+        if (input == "-") throw UsageError("standard input has no name to write under in the folder " + target);
+        return std::vector<FileJob>{{input, inFolder(target, input)}};
+    }
+    if (!output || *output == "-") throw UsageError("several files need a folder: -o DIR");
+    std::set<std::string> names;
+    for (const std::string& input : inputs) {
+        if (input == "-") throw UsageError("standard input can only be read alone");
+        if (!names.insert(ownName(input)).second)
+            throw UsageError("two inputs named " + ownName(input) + " would write the same output");
+    }
+    if (!makeFolder(*output)) return std::nullopt;
+    std::vector<FileJob> jobs;
+    for (const std::string& input : inputs) jobs.push_back({input, inFolder(*output, input)});
+    return jobs;
+}
+
+std::optional<std::string> outputOverInput(const std::string& output, const std::vector<std::string>& readFiles) {
+    if (output == "-") return std::nullopt;
+    for (const std::string& read : readFiles)
+        if (read != "-" && namesSameFile(read, output)) return "is also an input (" + read + "); not replaced";
+    return std::nullopt;
+}

@@ -1,0 +1,70 @@
+#include "cli/key_load.h"
+
+#include <algorithm>
+
+#include "app/files/key_file.h"
+#include "bignum/bignum.h"
+#include "cli/file_io.h"
+
+namespace {
+
+constexpr int KeySizes[] = {512, 1024, 1536, 2048};
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+std::string withoutLineEnd(std::string line) { return keyTextOfLine(std::move(line), std::string::npos); }
+
+// Why line `number` does not hold a key text of at most maxChars characters.
+std::optional<std::string> keyLineProblem(int number, const std::string& text, std::size_t maxChars,
+                                          const char* holds) {
+    const std::string line = "line " + std::to_string(number);
+    if (text.empty()) return line + " holds no " + holds;
+    if (!std::all_of(text.begin(), text.end(), isHexDigit)) return line + " (" + holds + ") is not hexadecimal";
+    if (text.size() > maxChars)
+        return line + " (" + holds + ") is longer than " + std::to_string(maxChars) + " characters";
+    return std::nullopt;
+}
+
+int bitLengthOf(const std::string& text) { return BigNum(text.c_str()).bitLength(); }
+
+}  // namespace
+
+std::optional<std::string> keyTextsProblem(int bits, const std::string& exponent, const std::string& modulus) {
+    const std::size_t maxChars = static_cast<std::size_t>(bits / 4);
+    if (auto problem = keyLineProblem(2, exponent, maxChars, "exponent")) return problem;
+    if (auto problem = keyLineProblem(3, modulus, maxChars, "modulus")) return problem;
+    const int modulusBits = bitLengthOf(modulus);
+    const std::string size = " for a " + std::to_string(bits) + "-bit key";
+    if (modulusBits <= bits - 8) return "the modulus has " + std::to_string(modulusBits) + " bits, too few" + size;
+    if (modulusBits > bits) return "the modulus has " + std::to_string(modulusBits) + " bits, too many" + size;
+    if (isEven(BigNum(modulus.c_str()))) return std::string("the modulus is even");
+    if (bitLengthOf(exponent) == 0) return std::string("the exponent is zero");
+    return std::nullopt;
+}
+
+KeyLoad loadKeyFile(const std::string& path) {
+    KeyLoad load;
+    std::optional<KeyFileLines> lines = readKeyFileLines(path);
+    if (!lines) {
+        load.reason = whyNotReadable(path);
+        return load;
+    }
+    const long bits = keySizeOfLine(lines->size);
+    if (std::find(std::begin(KeySizes), std::end(KeySizes), bits) == std::end(KeySizes)) {
+        load.reason = "line 1 is not a key size of 512, 1024, 1536 or 2048 bits";
+        return load;
+    }
+    LoadedKey key{path, static_cast<int>(bits), withoutLineEnd(lines->exponent), withoutLineEnd(lines->modulus)};
+    if (auto problem = keyTextsProblem(key.bits, key.exponent, key.modulus)) {
+        load.reason = *problem;
+        return load;
+    }
+    load.key = std::move(key);
+    return load;
+}
+
+bool holdsPrivateExponent(const LoadedKey& key) { return bitLengthOf(key.exponent) > key.bits / 2; }
+
+std::string keyKind(const LoadedKey& key) {
+    return holdsPrivateExponent(key) ? "decryption key" : "encryption key";
+}

@@ -1,0 +1,81 @@
+// tessarin-cli: the command line over the same engine and key and ciphertext
+// files as the Tessarin window.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/report.h"
+
+#ifndef TESSARIN_VERSION
+#define TESSARIN_VERSION "unknown"
+#endif
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(std::vector<char*> args);
+};
+
+constexpr Command Commands[] = {
+    {"keygen", runKeygen}, {"encrypt", runEncrypt}, {"decrypt", runDecrypt},
+    {"check", runCheck},   {"export", runExport},   {"import", runImport},
+};
+
+constexpr char Help[] =
+    "Usage: tessarin-cli COMMAND [options] [FILE...]\n"
+    "\n"
+    "Encrypts files with textbook RSA, in the key and ciphertext files of the\n"
+    "Tessarin window.\n"
+    "\n"
+    "Commands:\n"
+    "  keygen    make a key pair and save its two key files\n"
+    "  encrypt   encrypt files with an encryption key file\n"
+    "  decrypt   decrypt files with a decryption key file\n"
+    "  check     describe key files and check that two belong together\n"
+    "  export    write a key as PEM for OpenSSL\n"
+    "  import    make the key files from an OpenSSL RSA private key\n"
+    "\n"
+    "  -h, --help      show this help; COMMAND --help shows a command's\n"
+    "  -V, --version   show the version\n";
+
+int usageError(const std::string& command, const std::string& message) {
+    const std::string who = command.empty() ? std::string(ProgramName) : std::string(ProgramName) + " " + command;
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", who.c_str(), message.c_str(), who.c_str());
+    return ExitUsage;
+}
+
+}  // namespace
+
+const char ExitStatusHelp[] =
+    "\n"
+    "Exit status: 0 on success, 1 when an operation failed (the message on\n"
+    "standard error names the file and the reason), 2 on a usage error.\n";
+
+int printHelp(const char* text) {
+    std::fputs(text, stdout);
+    std::fputs(ExitStatusHelp, stdout);
+    return ExitOk;
+}
+
+int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "-h" || first == "--help") return printHelp(Help);
+    if (first == "-V" || first == "--version") {
+        std::printf("%s %s\n", ProgramName, TESSARIN_VERSION);
+        return ExitOk;
+    }
+    if (first.empty()) return usageError("", "no command given");
+    for (const Command& command : Commands) {
+        if (first != command.name) continue;
+        try {
+            return command.run(std::vector<char*>(argv + 1, argv + argc));
+        } catch (const UsageError& error) {
+            return usageError(command.name, error.what());
+        }
+    }
+    return usageError("", "unknown command " + first);
+}
