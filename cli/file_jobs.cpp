@@ -58,6 +58,6 @@ std::optional<std::vector<FileJob>> planFileJobs(std::vector<std::string> inputs
 std::optional<std::string> outputOverInput(const std::string& output, const std::vector<std::string>& readFiles) {
     if (output == "-") return std::nullopt;
     for (const std::string& read : readFiles)
-        if (read != "-" && namesSameFile(read, output)) return "is also an input (" + read + "); not replaced";
+        if (read != "-" && namesSameFile(read, output)) return "is also an input; not replaced";
     return std::nullopt;
 }

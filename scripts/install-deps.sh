@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev fonts-ipafont-gothic xvfb xauth
-  libgtest-dev libgmp-dev libssl-dev libbenchmark-dev
+  libgtest-dev libgmp-dev libssl-dev openssl libbenchmark-dev
   "$@"
 )
 

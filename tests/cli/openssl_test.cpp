@@ -1,0 +1,141 @@
+// Keys moved between tessarin-cli and the openssl command line: an exported
+// private key passes `openssl rsa -check`; raw RSA with the exported public
+// key gives the engine's block (ours little-endian, OpenSSL's big-endian); a
+// key from `openssl genrsa` imports and carries a file there and back.
+
+#include <cstdlib>
+#include <random>
+
+#include "rsa/engine.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace {
+
+class CliOpenSsl : public CliTest {
+protected:
+    void SetUp() override {
+        if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl command";
+    }
+
+    // Runs a shell command in the test folder; its exit status.
+    static int shell(const std::string& command) {
+        const int status = std::system((command + " 2>openssl.err").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+std::string reversed(std::string bytes) { return std::string(bytes.rbegin(), bytes.rend()); }
+
+TEST_F(CliOpenSsl, ExportedPrivateKeysPassOpensslCheck) {
+    for (const TestKey* key : {&testKey512(), &testKey2048()}) {
+        SCOPED_TRACE(key->bits);
+        writeKeyFiles(*key);
+        const CliResult exported =
+            runCli({"export", "-e", "RSAkeyEC1.bin", "-d", "RSAkeyDC1.bin", "-o", "private.pem"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(readFile("private.pem").rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0u);
+        struct stat info {};
+        ASSERT_EQ(stat("private.pem", &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(shell("openssl rsa -check -noout -in private.pem > check.out"), 0) << readFile("openssl.err");
+        EXPECT_EQ(readFile("check.out"), "RSA key ok\n");
+        // The same modulus on both sides.
+        ASSERT_EQ(shell("openssl rsa -noout -modulus -in private.pem > modulus.out"), 0);
+        EXPECT_EQ(readFile("modulus.out"), "Modulus=" + key->modulus + "\n");
+    }
+}
+
+TEST_F(CliOpenSsl, RawOpensslEncryptionWithTheExportedPublicKeyGivesTheEngineBlock) {
+    std::mt19937 rng(15);
+    for (const TestKey* key : {&testKey512(), &testKey2048()}) {
+        SCOPED_TRACE(key->bits);
+        writeKeyFiles(*key);
+        const CliResult exported = runCli({"export", "-e", "RSAkeyEC1.bin"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u);
+        writeFile("public.pem", exported.out);
+
+        const int b = key->bits / 8;
+        std::string block(static_cast<std::size_t>(b - 1), '\0');
+        for (char& c : block) c = static_cast<char>(rng());
+        unsigned char* output = nullptr;
+        int outLength = 0;
+        ASSERT_EQ(encryptBlocks(key->bits, key->modulus.c_str(), key->publicExp.c_str(), b - 1,
+                                reinterpret_cast<const unsigned char*>(block.data()), &outLength, &output),
+                  0);
+        const std::string engineBlock(reinterpret_cast<char*>(output), static_cast<std::size_t>(outLength));
+        std::free(output);
+
+        // OpenSSL reads and writes big-endian blocks of the modulus's full size.
+        writeFile("block.be", std::string(1, '\0') + reversed(block));
+        ASSERT_EQ(shell("openssl pkeyutl -encrypt -pubin -inkey public.pem -pkeyopt rsa_padding_mode:none "
+                        "-in block.be -out cipher.be"),
+                  0)
+            << readFile("openssl.err");
+        EXPECT_EQ(reversed(readFile("cipher.be")), engineBlock);
+    }
+}
+
+TEST_F(CliOpenSsl, AKeyFromOpensslGenrsaImportsAndCarriesAFile) {
+    for (const char* form : {"", " -traditional"}) {
+        SCOPED_TRACE(form[0] ? "PKCS#1" : "PKCS#8");
+        ASSERT_EQ(shell(std::string("openssl genrsa") + form + " -out genrsa.pem 1024"), 0) << readFile("openssl.err");
+        const CliResult imported = runCli({"import", "genrsa.pem", "--force"});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, "RSAkeyEC1.bin: encryption key, 1024 bits\nRSAkeyDC1.bin: decryption key, 1024 bits\n");
+        EXPECT_EQ(readFile("RSAkeyEC1.bin").rfind("1024\r\n00010001\r\n", 0), 0u);
+
+        const std::string plain = sampleBytes(777);
+        writeFile("plain", plain);
+        ASSERT_EQ(runCli({"encrypt", "-k", "RSAkeyEC1.bin", "-o", "plain.enc", "plain"}).status, 0);
+        const CliResult decrypted = runCli({"decrypt", "-k", "RSAkeyDC1.bin", "plain.enc"});
+        ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+        EXPECT_EQ(decrypted.out, plain);
+
+        // Exported again, it is the same key.
+        ASSERT_EQ(runCli({"export", "-e", "RSAkeyEC1.bin", "-d", "RSAkeyDC1.bin", "-o", "again.pem"}).status, 0);
+        ASSERT_EQ(shell("openssl rsa -in genrsa.pem -outform DER -out genrsa.der && "
+                        "openssl rsa -in again.pem -outform DER -out again.der"),
+                  0);
+        EXPECT_EQ(readFile("again.der"), readFile("genrsa.der"));
+    }
+}
+
+TEST_F(CliOpenSsl, ImportRefusesWhatIsNoUsableKey) {
+    ASSERT_EQ(shell("openssl genrsa -out small.pem 768 && openssl rsa -in small.pem -pubout -out public.pem && "
+                    "openssl genpkey -algorithm ED25519 -out ed.pem && "
+                    "openssl genrsa -aes128 -passout pass:secret -out locked.pem 512"),
+              0)
+        << readFile("openssl.err");
+    writeFile("garbage.pem", "hello\n");
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"small.pem", "small.pem: a 768-bit key; key files hold 512, 1024, 1536 or 2048 bits"},
+        {"public.pem", "public.pem: not an unencrypted private key in PEM form"},
+        {"garbage.pem", "garbage.pem: not an unencrypted private key in PEM form"},
+        {"locked.pem", "locked.pem: not an unencrypted private key in PEM form"},
+        {"ed.pem", "ed.pem: not an RSA key but ED25519"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliResult result = runCli({"import", c.file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(std::string("tessarin-cli: ") + c.reason), std::string::npos) << result.err;
+        EXPECT_FALSE(fileExists("RSAkeyEC1.bin"));
+        EXPECT_FALSE(fileExists("RSAkeyDC1.bin"));
+    }
+}
+
+TEST_F(CliOpenSsl, ExportRefusesKeyFilesOfDifferentPairs) {
+    writeKeyFiles(testKey512());
+    writeKeyFiles(testKey2048(), "big.ec", "big.dc");
+    const CliResult result = runCli({"export", "-e", "RSAkeyEC1.bin", "-d", "big.dc", "-o", "x.pem"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tessarin-cli: RSAkeyEC1.bin and big.dc: not a key pair: their moduli differ\n");
+    EXPECT_FALSE(fileExists("x.pem"));
+}
+
+}  // namespace
