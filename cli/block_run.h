@@ -1,7 +1,6 @@
 #pragma once
-// The engine's block operations run over a whole buffer in slices of whole
-// blocks, so that a progress line can follow them. Blocks are independent, so
-// the output is byte for byte that of one call over the whole buffer.
+// The engine's block operations with a key file's key, on all the threads the
+// engine takes by default, reporting to a progress line.
 
 #include <string>
 
@@ -16,8 +15,8 @@ struct BlockRun {
     int length = 0;   // bytes written; a decryption is followed by a zero byte
 };
 
-BlockRun encryptInSlices(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress);
-BlockRun decryptInSlices(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress);
+BlockRun encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress);
+BlockRun decryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress);
 
 // What the engine's result code means, in words.
 std::string engineFailure(int result);
