@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+// What long work counts in: bytes of the file in hand, or files of a batch.
+enum class WorkUnit { Bytes, Files };
+
 struct OpenFileRequest {
     std::string initialName;  // "" for none
     std::string filter;       // a name-pattern filter such as "*"
@@ -42,6 +45,19 @@ public:
     virtual void messageBox(const std::string& text) = 0;
     // The open-file dialog: the chosen file's full path, or nothing on cancel.
     virtual std::optional<std::string> openFileDialog(const OpenFileRequest& request) = 0;
+
+    // Long work. A handler brackets the part that may take long with
+    // workStarted and workEnded; in between it reports how far it is and, at
+    // block boundaries, asks whether the user wants it stopped. A batch reports
+    // its files and, inside each, the bytes of the file in hand. Progress and
+    // the cancel question come often: a host answers them at once. A host
+    // that shows no progress keeps these defaults.
+    // cancellable: whether the work asks cancelRequested() at all.
+    virtual void workStarted(bool /*cancellable*/) {}
+    // done of total units so far; never more than total.
+    virtual void progress(long long /*done*/, long long /*total*/, WorkUnit) {}
+    virtual bool cancelRequested() { return false; }
+    virtual void workEnded() {}
 
     // Window set-up and end.
     virtual void addAboutMenuItem(const std::string& text) = 0;

@@ -10,6 +10,7 @@
 #include "app/dialog/key_sizes.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "app/dialog/work_span.h"
 #include "rsa/engine.h"
 
 namespace {
@@ -38,7 +39,10 @@ void CTessarinDlg::OnMakeKeys() {
     char* e = nullptr;
     char* d = nullptr;
     char* n = nullptr;
-    int result = generateKeys(m_keyBits, &e, &d, &n);
+    int result = [&] {
+        WorkSpan work(m_host, false);
+        return generateKeys(m_keyBits, &e, &d, &n);
+    }();
     EngineText eText = engineText(e), dText = engineText(d), nText = engineText(n);
 
     if (const char* words = str::engineResultWords(result)) AppendLog(std::string(words) + "\n");

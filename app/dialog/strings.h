@@ -44,6 +44,17 @@ constexpr char MakeKeysFirst[] = "鍵を作成してください。";
 constexpr char FilePrefix[] = "ファイル ";
 constexpr char NotWritten[] = " は書き込めませんでした。\n";
 
+// Long work: the line of a handler stopped by the user, and the progress
+// panel of the window.
+constexpr char WorkCancelled[] = "処理を中止しました。\r\n";
+constexpr char CancelWorkButton[] = "中止";
+constexpr char WorkRunning[] = "処理中";
+constexpr char WorkCancelling[] = "中止しています…";
+constexpr char WorkFiles[] = "ファイル %1 / %2";  // files done, files in the batch
+constexpr char WorkRate[] = "速度 %1";            // a byte rate such as "1.2 MB/秒"
+constexpr char WorkTimeLeft[] = "残り 約 %1";     // a duration such as "1 分 05 秒"
+constexpr char WorkTimeUnknown[] = "残り時間を計算中";
+
 // The words for an engine result code (rsa/engine.h), without a line end;
 // nullptr for success. Key generation ends them with "\n", the file
 // handlers with "\r\n".

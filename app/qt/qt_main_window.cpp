@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "app/qt/qt_file_drop.h"
 #include "app/qt/qt_log_pane.h"
 #include "app/qt/qt_scoped_cursor.h"
+#include "app/qt/qt_work_panel.h"
 #include "app/dialog/strings.h"
 
 namespace {
@@ -54,6 +56,19 @@ const std::pair<int, Handler> kCommands[] = {
     {IdDecryptAttached, &CTessarinDlg::OnDecryptAttached},
 };
 
+// The handlers that may take long: they run on a worker thread.
+const Handler kLongHandlers[] = {
+    &CTessarinDlg::OnMakeKeys,        &CTessarinDlg::OnEncryptFile,     &CTessarinDlg::OnEncryptFileQuiet,
+    &CTessarinDlg::OnDecryptFile,     &CTessarinDlg::OnDecryptFileQuiet, &CTessarinDlg::OnRoundTripTest,
+    &CTessarinDlg::OnEncryptAttached, &CTessarinDlg::OnDecryptAttached,
+};
+
+bool isLong(Handler handler) { return std::find(std::begin(kLongHandlers), std::end(kLongHandlers), handler) != std::end(kLongHandlers); }
+
+// The progress panel's place: the free corner under the batch column, beside
+// the log.
+constexpr DuRect WorkPanelRect{420, 252, 118, 94};
+
 // Dialog units to pixels through the dialog font's character cell. The
 // average character width is taken as Windows takes it for dialog units, over
 // the 52 Latin letters, rounded: the template was laid out against that width
@@ -78,7 +93,8 @@ private:
 
 }  // namespace
 
-TessarinWindow::TessarinWindow(QWidget* parent) : QDialog(parent), m_dialog(*this) {
+TessarinWindow::TessarinWindow(QWidget* parent)
+    : QDialog(parent), m_guiThreadHost(*this), m_dialog(m_guiThreadHost) {
     const DialogTemplate& layout = mainDialogTemplate();
     setWindowTitle(QString::fromUtf8(layout.caption));
     QFont font(QString::fromUtf8(layout.fontFamily));
@@ -87,6 +103,8 @@ TessarinWindow::TessarinWindow(QWidget* parent) : QDialog(parent), m_dialog(*thi
     DialogUnits units(font);
     setFixedSize(units.x(layout.widthDu), units.y(layout.heightDu));
     buildControls(layout);
+    m_workPanel = new WorkPanel(m_workProgress, this);
+    m_workPanel->setGeometry(units.rect(WorkPanelRect));
     connectHandlers();
     acceptFileDrops();
     m_dialog.OnInitDialog();
@@ -162,19 +180,73 @@ void TessarinWindow::connectHandlers() {
 // Files dragged from a file manager: onto the list, or onto a file-name box.
 void TessarinWindow::acceptFileDrops() {
     new FileDropTarget(m_attachList->viewport(), FileDropTarget::Files::Several,
-                       [this](const std::vector<std::string>& paths) { m_dialog.OnDropAttached(paths); });
+                       [this](const std::vector<std::string>& paths) {
+                           if (!isWorking()) m_dialog.OnDropAttached(paths);
+                       });
     for (int id : FileNameBoxes)
         new FileDropTarget(control(id), FileDropTarget::Files::One,
-                           [this, id](const std::vector<std::string>& paths) { m_dialog.OnDropFileName(id, paths.front()); });
+                           [this, id](const std::vector<std::string>& paths) {
+                               if (!isWorking()) m_dialog.OnDropFileName(id, paths.front());
+                           });
 }
 
-// Handlers run to completion on this thread; the busy cursor says so.
+// The window's thread must stay free to serve the worker's calls: it runs
+// the event loop until the worker has returned.
+TessarinWindow::~TessarinWindow() {
+    if (m_worker == nullptr) return;
+    m_workProgress.requestCancel();
+    while (!m_worker->wait(10)) QCoreApplication::processEvents();
+    workerDone();
+}
+
+// Short handlers run here; long ones on a worker thread, one at a time, while
+// the window stays alive.
 void TessarinWindow::runHandler(Handler handler) {
+    if (m_worker != nullptr) return;
+    if (isLong(handler)) {
+        startWorker(handler);
+        return;
+    }
     ScopedCursor busy(Qt::WaitCursor);
     (m_dialog.*handler)();
 }
 
-void TessarinWindow::reject() { m_dialog.OnCancel(); }
+void TessarinWindow::startWorker(Handler handler) {
+    m_workProgress.reset();
+    setControlsEnabled(false);
+    setCursor(Qt::BusyCursor);
+    m_worker = QThread::create([this, handler] { (m_dialog.*handler)(); });
+    connect(m_worker, &QThread::finished, this, &TessarinWindow::workerDone);
+    m_worker->start();
+}
+
+void TessarinWindow::workerDone() {
+    if (m_worker == nullptr) return;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_workPanel->end();
+    unsetCursor();
+    setControlsEnabled(true);
+    emit workFinished();
+}
+
+void TessarinWindow::waitUntilIdle() {
+    while (m_worker != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The log stays usable: it starts nothing.
+void TessarinWindow::setControlsEnabled(bool enabled) {
+    for (const auto& [id, widget] : m_controls)
+        if (widget != m_log) widget->setEnabled(enabled);
+}
+
+void TessarinWindow::reject() {
+    if (m_worker != nullptr)
+        m_workPanel->requestCancel();
+    else
+        m_dialog.OnCancel();
+}
 
 void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_contextActions.isEmpty()) QMenu::exec(m_contextActions, event->globalPos(), nullptr, this);
@@ -283,6 +355,14 @@ void TessarinWindow::addAboutMenuItem(const std::string& text) {
     addAction(about);
     m_contextActions << separator << about;
 }
+
+void TessarinWindow::workStarted(bool cancellable) { m_workPanel->begin(cancellable); }
+
+void TessarinWindow::progress(long long done, long long total, WorkUnit unit) { m_workProgress.report(done, total, unit); }
+
+bool TessarinWindow::cancelRequested() { return m_workProgress.cancelRequested(); }
+
+void TessarinWindow::workEnded() { m_workPanel->end(); }
 
 void TessarinWindow::setWindowIcon() { QWidget::setWindowIcon(QIcon(QStringLiteral(":/tessarin_icon.png"))); }
 

@@ -11,23 +11,34 @@
 #include "app/dialog/dialog_host.h"
 #include "app/dialog/dialog_template.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "app/qt/qt_gui_thread_host.h"
+#include "app/qt/qt_work_progress.h"
 
 class QAction;
 class QButtonGroup;
 class QListWidget;
 class LogPane;
+class QThread;
+class WorkPanel;
 
 class TessarinWindow : public QDialog, public DialogHost {
     Q_OBJECT
 
 public:
     explicit TessarinWindow(QWidget* parent = nullptr);
+    // Work still running is asked to stop and waited for.
+    ~TessarinWindow() override;
 
     CTessarinDlg& dialog() { return m_dialog; }
     // The control with this id; nullptr for an unknown id.
     QWidget* control(int id) const;
     // The context menu: a separator and the about item.
     const QList<QAction*>& contextMenuActions() const { return m_contextActions; }
+    // Whether a handler runs on the worker thread now.
+    bool isWorking() const { return m_worker != nullptr; }
+    WorkPanel* workPanel() const { return m_workPanel; }
+    // Runs the event loop until no handler is working.
+    void waitUntilIdle();
 
     // DialogHost.
     std::string text(int controlId) const override;
@@ -45,12 +56,20 @@ public:
     void setLogLimit(int characters) override;
     void messageBox(const std::string& text) override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
+    void workStarted(bool cancellable) override;
+    void progress(long long done, long long total, WorkUnit unit) override;  // any thread
+    bool cancelRequested() override;                                         // any thread
+    void workEnded() override;
     void addAboutMenuItem(const std::string& text) override;
     void setWindowIcon() override;
     void endDialog(int result) override;
 
+signals:
+    // A handler that ran on the worker thread has returned.
+    void workFinished();
+
 protected:
-    // Escape and the close box.
+    // Escape and the close box: they stop the work in hand, or else close.
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -60,6 +79,10 @@ private:
     void connectHandlers();
     void acceptFileDrops();
     void runHandler(void (CTessarinDlg::*handler)());
+    void startWorker(void (CTessarinDlg::*handler)());
+    void workerDone();
+    // Disables every control that could start other work, or enables them again.
+    void setControlsEnabled(bool enabled);
     void showAbout();
 
     std::map<int, QWidget*> m_controls;
@@ -69,5 +92,9 @@ private:
     LogPane* m_log = nullptr;
     QList<QAction*> m_contextActions;
     QString m_lastFolder;  // where the last file dialog's choice lay; none at start
+    WorkProgress m_workProgress;
+    WorkPanel* m_workPanel = nullptr;
+    QThread* m_worker = nullptr;
+    GuiThreadHost m_guiThreadHost;  // the dialog's host: the worker's calls reach the widgets through it
     CTessarinDlg m_dialog;
 };

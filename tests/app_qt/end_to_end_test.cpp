@@ -18,6 +18,7 @@ void click(TessarinWindow& window, int id) {
     auto* button = qobject_cast<QAbstractButton*>(window.control(id));
     ASSERT_NE(button, nullptr) << id;
     button->click();
+    window.waitUntilIdle();
 }
 
 TEST(EndToEnd, MakeKeysEncryptAndDecryptAFileThroughTheWindow) {

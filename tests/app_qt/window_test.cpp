@@ -152,7 +152,10 @@ TEST(Window, MakeKeysButtonFillsTheFourBoxes) {
     qobject_cast<QRadioButton*>(window.control(IdKeySize1024))->click();
     qobject_cast<QRadioButton*>(window.control(IdKeySize512))->click();
     qobject_cast<QPushButton*>(window.control(IdMakeKeys))->click();
-    EXPECT_FALSE(QApplication::overrideCursor());  // the busy cursor is gone again
+    EXPECT_TRUE(window.isWorking());
+    window.waitUntilIdle();
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);  // the busy cursor is gone again
 
     std::string modulus = window.text(IdEncModulus);
     EXPECT_EQ(modulus.size(), 128u);

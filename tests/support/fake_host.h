@@ -26,6 +26,18 @@ public:
     std::vector<std::string> aboutItems;
     int iconSet = 0;
     std::optional<int> endedWith;
+    // Long work: spans opened and closed, every progress call, and the
+    // answer to the cancel question: yes from question cancelFromQuestion on
+    // (counting from 1), never when it is 0.
+    struct Progress {
+        long long done, total;
+        WorkUnit unit;
+    };
+    std::vector<bool> workStarts;  // cancellable, per span
+    int workEnds = 0;
+    std::vector<Progress> progressCalls;
+    long cancelFromQuestion = 0;
+    long cancelQuestions = 0;
 
     std::string text(int id) const override {
         auto it = texts.find(id);
@@ -58,6 +70,13 @@ public:
         fileAnswers.pop_front();
         return answer;
     }
+
+    void workStarted(bool cancellable) override { workStarts.push_back(cancellable); }
+    void progress(long long done, long long total, WorkUnit unit) override {
+        progressCalls.push_back({done, total, unit});
+    }
+    bool cancelRequested() override { return cancelFromQuestion > 0 && ++cancelQuestions >= cancelFromQuestion; }
+    void workEnded() override { ++workEnds; }
 
     void addAboutMenuItem(const std::string& t) override { aboutItems.push_back(t); }
     void setWindowIcon() override { ++iconSet; }
