@@ -165,7 +165,11 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
 
 class IfmaKernel final : public MontgomeryKernel {
 public:
-    const char* name() const override { return "avx512-ifma"; }
+    const char* name() const override { return "ifma"; }
+    bool runsOnThisCpu() const override {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+    }
     int limbBits() const override { return LimbBits; }
     // n = 8 * MaxRegisters limbs, and 4m <= R = 2^(52n).
     int maxModulusBits() const override { return LimbBits * Lanes * MaxRegisters - 2; }
@@ -215,15 +219,9 @@ private:
     static int wordOf(int limb, int registers) { return Lanes * (limb % registers) + limb / registers; }
 };
 
-bool cpuHasIfma() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
-}
-
 }  // namespace
 
-const MontgomeryKernel* ifmaMontgomeryKernel() {
+const MontgomeryKernel& ifmaMontgomeryKernel() {
     static const IfmaKernel kernel;
-    static const bool available = cpuHasIfma();
-    return available ? &kernel : nullptr;
+    return kernel;
 }

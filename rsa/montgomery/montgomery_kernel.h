@@ -25,7 +25,10 @@ struct MontgomeryModulus {
 class MontgomeryKernel {
 public:
     virtual ~MontgomeryKernel() = default;
+    // The name TESSARIN_KERNEL selects it by: "portable", "adx" or "ifma".
     virtual const char* name() const = 0;
+    // Whether this CPU has the instructions the kernel uses.
+    virtual bool runsOnThisCpu() const = 0;
     // 64, or 52 for the multiply-add units that take 52-bit operands.
     virtual int limbBits() const = 0;
     // Largest modulus, in bits, that the kernel serves.
@@ -44,12 +47,21 @@ public:
                           const MontgomeryModulus& m, uint64_t* scratch) const = 0;
 };
 
-// The kernels this CPU runs; the portable one first.
+// Every kernel built into the program, the portable one first, whether this
+// CPU runs it or not.
 std::span<const MontgomeryKernel* const> montgomeryKernels();
 
-// The fastest kernel this CPU runs for a modulus of `bits` bits.
-const MontgomeryKernel& fastestMontgomeryKernel(int modulusBits);
+// The kernel for a modulus of `bits` bits: the one `requested` names when
+// this CPU runs it and it serves the size, else the fastest one that does.
+// requested may be null or name no kernel.
+const MontgomeryKernel& montgomeryKernelFor(int modulusBits, const char* requested);
 
-// Each kernel, for the registry; ifma returns nullptr where the CPU lacks it.
+// The same with the request read once from the environment variable
+// TESSARIN_KERNEL ("ifma", "adx" or "portable"), which lets a benchmark or a
+// test run every kernel on one machine.
+const MontgomeryKernel& montgomeryKernelFor(int modulusBits);
+
+// Each kernel, for the registry.
 const MontgomeryKernel& portableMontgomeryKernel();
-const MontgomeryKernel* ifmaMontgomeryKernel();
+const MontgomeryKernel& adxMontgomeryKernel();
+const MontgomeryKernel& ifmaMontgomeryKernel();

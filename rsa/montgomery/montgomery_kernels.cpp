@@ -1,35 +1,39 @@
-// Which Montgomery kernels this CPU runs, and which one a modulus gets.
+// Which Montgomery kernels the program has, and which one a modulus gets.
+
+#include <cstdlib>
+#include <cstring>
 
 #include "rsa/montgomery/montgomery_kernel.h"
 
 namespace {
 
-struct KernelList {
-    const MontgomeryKernel* kernels[2];
-    int count;
-};
-
-const KernelList& kernelList() {
-    static const KernelList list = [] {
-        KernelList l{{&portableMontgomeryKernel(), nullptr}, 1};
-        if (const MontgomeryKernel* ifma = ifmaMontgomeryKernel()) l.kernels[l.count++] = ifma;
-        return l;
-    }();
-    return list;
+bool serves(const MontgomeryKernel& kernel, int modulusBits) {
+    return kernel.runsOnThisCpu() && modulusBits <= kernel.maxModulusBits();
 }
 
 }  // namespace
 
 std::span<const MontgomeryKernel* const> montgomeryKernels() {
-    const KernelList& list = kernelList();
-    return {list.kernels, static_cast<std::size_t>(list.count)};
+    static const MontgomeryKernel* const kernels[] = {&portableMontgomeryKernel(), &adxMontgomeryKernel(),
+                                                      &ifmaMontgomeryKernel()};
+    return kernels;
 }
 
-// The vector kernel is as fast as the portable one on moduli of a word or two
-// and several times faster at the key sizes (512 to 2048 bits); beyond the
-// sizes it serves the portable one takes over.
-const MontgomeryKernel& fastestMontgomeryKernel(int modulusBits) {
-    const MontgomeryKernel* ifma = ifmaMontgomeryKernel();
-    if (ifma != nullptr && modulusBits <= ifma->maxModulusBits()) return *ifma;
+// The vector kernel is as fast as the others on moduli of a word or two and
+// several times faster at the key sizes (512 to 2048 bits); beyond the sizes
+// it serves, and on CPUs without it, the adx kernel takes over, and the
+// portable one where that is missing too.
+const MontgomeryKernel& montgomeryKernelFor(int modulusBits, const char* requested) {
+    if (requested != nullptr) {
+        for (const MontgomeryKernel* kernel : montgomeryKernels())
+            if (std::strcmp(kernel->name(), requested) == 0 && serves(*kernel, modulusBits)) return *kernel;
+    }
+    for (const MontgomeryKernel* kernel : {&ifmaMontgomeryKernel(), &adxMontgomeryKernel()})
+        if (serves(*kernel, modulusBits)) return *kernel;
     return portableMontgomeryKernel();
+}
+
+const MontgomeryKernel& montgomeryKernelFor(int modulusBits) {
+    static const char* const requested = std::getenv("TESSARIN_KERNEL");
+    return montgomeryKernelFor(modulusBits, requested);
 }

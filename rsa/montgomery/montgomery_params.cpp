@@ -20,7 +20,7 @@ bool MontgomeryParams::suits(const BigNum& modulus) {
 }
 
 MontgomeryParams::MontgomeryParams(const BigNum& modulus)
-    : MontgomeryParams(modulus, fastestMontgomeryKernel(modulus.bitLength())) {}
+    : MontgomeryParams(modulus, montgomeryKernelFor(modulus.bitLength())) {}
 
 // storage_ holds the three stored residues, then m as plain limbs.
 MontgomeryParams::MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel)

@@ -64,6 +64,7 @@ inline void subtractIfAtLeast(uint64_t* r, const uint64_t* t, const uint64_t* m,
 class PortableKernel final : public MontgomeryKernel {
 public:
     const char* name() const override { return "portable"; }
+    bool runsOnThisCpu() const override { return true; }
     int limbBits() const override { return 64; }
     int maxModulusBits() const override { return 1 << 24; }
     int slack() const override { return 1; }

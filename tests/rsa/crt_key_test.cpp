@@ -1,7 +1,9 @@
 // CRT decryption held to powModReference digit for digit: keys made by
 // generateKeys, keys made by OpenSSL with e = 65537 and with another e, keys
 // whose e cannot be guessed (no CRT key: the plain path), and a key with wrong
-// factors forced in (every result falls back to the plain path).
+// factors forced in (every result falls back to the plain path). The build
+// runs these tests once more with each kernel forced by TESSARIN_KERNEL; a
+// kernel this CPU lacks shows as skipped there.
 
 #define OPENSSL_SUPPRESS_DEPRECATED  // RSA_generate_key_ex makes the OpenSSL keys
 
@@ -18,6 +20,7 @@
 #include "rsa/block_power.h"
 #include "rsa/crt_key.h"
 #include "rsa/engine.h"
+#include "rsa/montgomery/montgomery_kernel.h"
 #include "tests/support/gmp_keys.h"
 #include "tests/support/gmp_support.h"
 #include "tests/support/rsa_oracle.h"
@@ -95,13 +98,24 @@ void expectCrtMatchesReference(const Key& key, const CrtKey& crt, int randomCoun
     }
 }
 
+class CrtKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* requested = std::getenv("TESSARIN_KERNEL");
+        if (requested == nullptr) return;
+        for (const MontgomeryKernel* kernel : montgomeryKernels())
+            if (std::string(kernel->name()) == requested && !kernel->runsOnThisCpu())
+                GTEST_SKIP() << "this CPU lacks the instructions of " << requested;
+    }
+};
+
 PrivateKeyParts partsOf(const Key& key) {
     PrivateKeyParts parts;
     EXPECT_TRUE(recoverPrivateKeyParts(fromMpz(key.n), fromMpz(key.e), fromMpz(key.d), parts));
     return parts;
 }
 
-TEST(CrtKey, MatchesTheReferenceForKeysOfEveryOrigin) {
+TEST_F(CrtKeyTest, MatchesTheReferenceForKeysOfEveryOrigin) {
     std::mt19937_64 rng(Seed);
     struct Case {
         Key key;
@@ -125,7 +139,7 @@ TEST(CrtKey, MatchesTheReferenceForKeysOfEveryOrigin) {
 }
 
 // Once per key: asking again gives the very same key, found or not.
-TEST(CrtKey, RemembersEachKey) {
+TEST_F(CrtKeyTest, RemembersEachKey) {
     std::mt19937_64 rng(Seed + 1);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const BigNum n = fromMpz(key.n), e = fromMpz(key.e), d = fromMpz(key.d);
@@ -138,7 +152,7 @@ TEST(CrtKey, RemembersEachKey) {
 }
 
 // What is no key of two primes gives no CRT key: the plain path serves it.
-TEST(CrtKey, NoKeyForWhatCannotBeFactored) {
+TEST_F(CrtKeyTest, NoKeyForWhatCannotBeFactored) {
     std::mt19937_64 rng(Seed + 2);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const mpz_class unguessable = 65537 + 2 * 40;
@@ -164,7 +178,7 @@ TEST(CrtKey, NoKeyForWhatCannotBeFactored) {
 
 // Wrong factors forced in: every result fails its check, and BlockPower gives
 // the plain path's digits all the same.
-TEST(CrtKey, WrongFactorsFallBackToThePlainPath) {
+TEST_F(CrtKeyTest, WrongFactorsFallBackToThePlainPath) {
     std::mt19937_64 rng(Seed + 3);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const GmpKeyPair other = makeGmpKeyPair(512, rng);
@@ -191,7 +205,7 @@ TEST(CrtKey, WrongFactorsFallBackToThePlainPath) {
 
 // decryptBlocksWith gives decryptBlocks' bytes whatever it is told of the
 // public exponent: the right one, a wrong one, none, or a text that is no number.
-TEST(CrtKey, DecryptionOutputDoesNotDependOnThePublicExponent) {
+TEST_F(CrtKeyTest, DecryptionOutputDoesNotDependOnThePublicExponent) {
     std::mt19937_64 rng(Seed + 4);
     const Key unguessable = keyFromOpenSsl(1024, 3);
     const GmpKeyPair gmpKey = makeGmpKeyPair(1024, rng);

@@ -98,14 +98,23 @@ mpz_class below(std::mt19937_64& rng, const mpz_class& bound) {
     return mpz_class(randomMagnitude(rng, digits) % bound);
 }
 
+// Every limb count up to 2048 bits (kernels unroll each one on its own), and
+// the edges of the limb sizes.
 std::vector<int> sizesFor(const MontgomeryKernel& kernel) {
-    std::vector<int> sizes = {2, 17, 52, 53, 64, 65, 104, 416, 417, 512, 1024, 1536, 2048};
+    std::vector<int> sizes = {2, 17, 52, 53, 64, 65, 104, 416, 417};
+    for (int limbs = 2; limbs * kernel.limbBits() <= 2048; ++limbs) sizes.push_back(limbs * kernel.limbBits() - 1);
+    sizes.push_back(2048);
     if (kernel.maxModulusBits() < 4096) sizes.push_back(kernel.maxModulusBits());
     else sizes.push_back(3000);
     return sizes;
 }
 
-class Kernels : public ::testing::TestWithParam<const MontgomeryKernel*> {};
+class Kernels : public ::testing::TestWithParam<const MontgomeryKernel*> {
+protected:
+    void SetUp() override {
+        if (!GetParam()->runsOnThisCpu()) GTEST_SKIP() << "this CPU lacks the instructions of " << GetParam()->name();
+    }
+};
 
 TEST_P(Kernels, ProductsWithinTheWorkingRangeAgreeWithGmp) {
     const MontgomeryKernel& kernel = *GetParam();
@@ -161,12 +170,40 @@ std::string kernelName(const ::testing::TestParamInfo<const MontgomeryKernel*>& 
 INSTANTIATE_TEST_SUITE_P(EveryKernelOnThisCpu, Kernels, ::testing::ValuesIn(montgomeryKernels().begin(), montgomeryKernels().end()),
                          kernelName);
 
-TEST(KernelChoice, FastestKernelServesEverySize) {
+TEST(KernelChoice, ChosenKernelServesEverySize) {
     for (int bits : {1, 2, 512, 2048, 2078, 2079, 4096}) {
-        const MontgomeryKernel& kernel = fastestMontgomeryKernel(bits);
+        const MontgomeryKernel& kernel = montgomeryKernelFor(bits);
         EXPECT_GE(kernel.maxModulusBits(), bits);
+        EXPECT_TRUE(kernel.runsOnThisCpu());
     }
     EXPECT_STREQ(montgomeryKernels()[0]->name(), "portable");
+}
+
+// A requested kernel is taken where this CPU runs it and it serves the size;
+// any other request gets the kernel nothing was asked for.
+TEST(KernelChoice, RequestedKernelWhereItRuns) {
+    const MontgomeryKernel& unrequested2048 = montgomeryKernelFor(2048, nullptr);
+    const MontgomeryKernel& unrequested4096 = montgomeryKernelFor(4096, nullptr);
+    EXPECT_STREQ(unrequested4096.name(), "portable");  // beyond the other kernels' sizes
+    struct Case {
+        const char* requested;
+        int bits;
+    };
+    const Case cases[] = {{"portable", 2048}, {"adx", 2048}, {"ifma", 2048}, {"ifma", 4096},
+                          {"avx9", 2048},     {"", 512},     {"IFMA", 512}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.requested) + " " + std::to_string(c.bits));
+        const MontgomeryKernel& chosen = montgomeryKernelFor(c.bits, c.requested);
+        const MontgomeryKernel* named = nullptr;
+        for (const MontgomeryKernel* k : montgomeryKernels())
+            if (std::string(k->name()) == c.requested) named = k;
+        const bool honoured = named != nullptr && named->runsOnThisCpu() && c.bits <= named->maxModulusBits();
+        if (honoured) {
+            EXPECT_EQ(&chosen, named);
+        } else {
+            EXPECT_EQ(&chosen, c.bits == 2048 ? &unrequested2048 : &montgomeryKernelFor(c.bits, nullptr));
+        }
+    }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void expectNormalized(const BigNum& r) {
 std::vector<const MontgomeryKernel*> kernelsFor(int bits) {
     std::vector<const MontgomeryKernel*> kernels;
     for (const MontgomeryKernel* k : montgomeryKernels())
-        if (k->maxModulusBits() >= bits) kernels.push_back(k);
+        if (k->runsOnThisCpu() && k->maxModulusBits() >= bits) kernels.push_back(k);
     return kernels;
 }
 

@@ -1,11 +1,13 @@
-// powMod's Montgomery path held to the literal square-and-multiply
-// (powModReference) digit for digit: the whole record, at every key size and
-// at the edges. Few cases at the largest sizes, where the reference is slow.
+// powMod's Montgomery path, with every kernel, held to the literal
+// square-and-multiply (powModReference) digit for digit: the whole record, at
+// every key size and at the edges. Few cases at the largest sizes, where the
+// reference is slow. A kernel this CPU cannot run shows as skipped.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "rsa/montgomery/montgomery_params.h"
 #include "rsa/pow_mod.h"
 #include "tests/support/gmp_support.h"
 
@@ -24,15 +26,41 @@ void expectSameRecord(const BigNum& fast, const BigNum& reference) {
     for (int i = 0; i < fast.imLen; ++i) EXPECT_EQ(fast.im[i], reference.im[i]) << "im " << i;
 }
 
-void expectMatchesReference(const BigNum& x, const BigNum& y, const BigNum& m) {
+class MontgomeryPowMod : public ::testing::TestWithParam<const MontgomeryKernel*> {
+protected:
+    void SetUp() override {
+        if (!GetParam()->runsOnThisCpu()) GTEST_SKIP() << "this CPU lacks the instructions of " << GetParam()->name();
+    }
+
+    // powMod through the kernel under test; moduli that take no Montgomery
+    // parameters (even ones) through powMod itself.
+    BigNum fastPowMod(const BigNum& x, const BigNum& y, const BigNum& m) const {
+        if (!MontgomeryParams::suits(m)) return powMod(x, y, m);
+        return MontgomeryParams(m, *GetParam()).powMod(x, y);
+    }
+
+    void expectMatchesReference(const BigNum& x, const BigNum& y, const BigNum& m) const {
+        expectSameRecord(fastPowMod(x, y, m), powModReference(x, y, m));
+    }
+
+    void expectMatchesReference(const mpz_class& x, const mpz_class& y, const mpz_class& m) const {
+        expectMatchesReference(fromMpz(x), fromMpz(y), fromMpz(m));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, MontgomeryPowMod,
+                         ::testing::ValuesIn(montgomeryKernels().begin(), montgomeryKernels().end()),
+                         [](const ::testing::TestParamInfo<const MontgomeryKernel*>& info) {
+                             return std::string(info.param->name());
+                         });
+
+// powMod itself, with the kernel this CPU picks.
+TEST(PowModPath, MatchesTheReference) {
+    const BigNum x("1234ABCD5678"), y("F00DF00DF00D"), m("F1E2D3C4B5A69788F1E2D3C4B5A69789");
     expectSameRecord(powMod(x, y, m), powModReference(x, y, m));
 }
 
-void expectMatchesReference(const mpz_class& x, const mpz_class& y, const mpz_class& m) {
-    expectMatchesReference(fromMpz(x), fromMpz(y), fromMpz(m));
-}
-
-TEST(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
+TEST_P(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
     struct Size {
         int bits;
         int fullExponents;  // besides one case with the exponent 65537
@@ -52,7 +80,7 @@ TEST(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
     }
 }
 
-TEST(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
+TEST_P(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
     std::mt19937_64 rng(Seed + 1);
     for (int bits : {17, 64, 512}) {
         SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
@@ -72,7 +100,7 @@ TEST(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
 }
 
 // Numbers parsed from hexadecimal text are marked complex, as key texts are.
-TEST(MontgomeryPowMod, MatchesTheReferenceOnParsedNumbers) {
+TEST_P(MontgomeryPowMod, MatchesTheReferenceOnParsedNumbers) {
     expectMatchesReference(BigNum("1234ABCD"), BigNum("10001"), BigNum("F1E2D3C4B5A69788"));
     expectMatchesReference(BigNum("1234ABCD+5i"), BigNum("-10001"), BigNum("F1E2D3C4B5A69789"));
     expectMatchesReference(BigNum("FFFFFFFF"), BigNum("0+7i"), BigNum("1"));
