@@ -37,8 +37,10 @@ BigNum gcd(const BigNum& a, const BigNum& b) {
     if (isZero(a)) return magnitudeOf(b);
     if (isZero(b)) return magnitudeOf(a);
 
-    BigNum x = a >= b ? a : b;
-    BigNum y = a >= b ? b : a;
+    // On magnitudes: a negative operand would make the differences below
+    // grow instead of shrink.
+    BigNum x = magnitudeOf(a >= b ? a : b);
+    BigNum y = magnitudeOf(a >= b ? b : a);
     BigNum g(1);
     while (isEven(x) && isEven(y)) {
         x >>= 1;
@@ -62,9 +64,11 @@ BigNum gcd(const BigNum& a, const BigNum& b) {
 
 BigNum lcm(const BigNum& a, const BigNum& b) { return (a * b) / gcd(a, b); }
 
-BigNum invMod(const BigNum& x, const BigNum& y) {
-    // A zero operand would keep the halving loops below from ending.
-    if (isZero(x) || isZero(y)) return BigNum(0);
+BigNum invMod(const BigNum& xIn, const BigNum& yIn) {
+    // A zero operand would keep the halving loops below from ending, and so
+    // would a negative one: the algorithm works on magnitudes.
+    if (isZero(xIn) || isZero(yIn)) return BigNum(0);
+    const BigNum x = magnitudeOf(xIn), y = magnitudeOf(yIn);
     if (gcd(x, y) != BigNum(1)) return BigNum(0);
 
     // Invariants: A * x + B * y = u and C * x + D * y = v.

@@ -24,6 +24,12 @@ TEST(NumberTheory, GcdTable) {
         {"0", "7", "7"},
         {"7", "0", "7"},
         {"0", "0", "0"},
+        // Negative operands count by their magnitudes.
+        {"-12", "18", "6"},
+        {"12", "-18", "6"},
+        {"-48", "-36", "12"},
+        {"-7", "0", "7"},
+        {"-340282366920938463463374607431768211457", "18446744073709551617", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "gcd(" << c.a << ", " << c.b << ")");
@@ -43,6 +49,8 @@ TEST(NumberTheory, InvModTable) {
     };
     const Case cases[] = {
         {53, 60, 17}, {65537, 60, 53}, {6, 9, 0}, {3, 7, 5}, {0, 7, 0}, {7, 0, 0},
+        // Negative operands count by their magnitudes.
+        {-53, 60, 17}, {53, -60, 17}, {-53, -60, 17}, {-6, 9, 0}, {-3, 7, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "invMod(" << c.x << ", " << c.y << ")");
