@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev fonts-ipafont-gothic xvfb xauth
+  qt6-translations-l10n
   libgtest-dev libgmp-dev libssl-dev openssl libbenchmark-dev
+  dpkg-dev desktop-file-utils appstream
   "$@"
 )
 
@@ -17,6 +19,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
+if ((${#missing[@]})) && ((EUID != 0)); then
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Installing them needs root; run:  sudo bash scripts/install-deps.sh${*:+ $*}" >&2
+  echo "and then this command again." >&2
+  exit 1
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
