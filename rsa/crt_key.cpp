@@ -89,8 +89,12 @@ CrtKey::CrtKey(const BigNum& n, const BigNum& e, const BigNum& d, const PrivateK
 std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
     const BigNum& p = parts_.p;
     const BigNum& q = parts_.q;
-    const BigNum m1 = modP_(c % p, parts_.dP);
-    const BigNum m2 = modQ_(c % q, parts_.dQ);
+    // The two halves side by side when the kernel can interleave them.
+    MontgomeryWorkspace workP, workQ;
+    const auto [m1, m2] = MontgomeryParams::canPair(modP_, modQ_)
+                              ? MontgomeryParams::powModPair(modP_, c % p, parts_.dP, workP, modQ_, c % q,
+                                                             parts_.dQ, workQ)
+                              : std::pair{modP_.powMod(c % p, parts_.dP, workP), modQ_.powMod(c % q, parts_.dQ, workQ)};
     // m2 < q < p, so m1 - m2 lies above -p.
     const BigNum difference = m1 >= m2 ? m1 - m2 : m1 + p - m2;
     const BigNum h = (difference * parts_.qInv) % p;

@@ -10,6 +10,7 @@
 
 #include "bignum/bignum.h"
 #include "rsa/factor_recovery.h"
+#include "rsa/montgomery/montgomery_params.h"
 #include "rsa/pow_mod.h"
 
 class CrtKey {
@@ -32,5 +33,6 @@ public:
 private:
     BigNum n_, e_, d_;
     PrivateKeyParts parts_;
-    PowerMod modP_, modQ_, modN_;
+    MontgomeryParams modP_, modQ_;  // p and q are odd primes
+    PowerMod modN_;
 };

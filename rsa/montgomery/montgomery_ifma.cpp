@@ -161,6 +161,50 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
     for (int j = 0; j < K; ++j) _mm512_storeu_si512(r + Lanes * j, acc[j]);
 }
 
+// Two products of one shape at once: the steps of the two alternate, so that
+// one's serial chain runs while the other's products fill the units.
+template <int K>
+IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, const uint64_t* m1,
+                               uint64_t inverse1, uint64_t* r2, const uint64_t* a2, const uint64_t* b2,
+                               const uint64_t* m2, uint64_t inverse2, int p) {
+    StepConstants<K> c1, c2;
+    __m512i acc1[K], acc2[K];
+    c1.zero = c2.zero = _mm512_setzero_si512();
+    #pragma GCC unroll 8
+    for (int j = 0; j < K; ++j) {
+        c1.a[j] = _mm512_loadu_si512(a1 + Lanes * j);
+        c1.m[j] = _mm512_loadu_si512(m1 + Lanes * j);
+        c2.a[j] = _mm512_loadu_si512(a2 + Lanes * j);
+        c2.m[j] = _mm512_loadu_si512(m2 + Lanes * j);
+        acc1[j] = acc2[j] = c1.zero;
+    }
+    c1.mLowShifted = _mm512_alignr_epi64(c1.zero, c1.m[0], 1);
+    c2.mLowShifted = _mm512_alignr_epi64(c2.zero, c2.m[0], 1);
+    c1.inverse = _mm512_set1_epi64(static_cast<long long>(inverse1));
+    c2.inverse = _mm512_set1_epi64(static_cast<long long>(inverse2));
+    c1.limbMask = c2.limbMask = _mm512_set1_epi64(static_cast<long long>(LimbMask));
+
+    acc1[0] = _mm512_madd52lo_epu64(c1.zero, c1.a[0], _mm512_set1_epi64(static_cast<long long>(b1[0])));
+    acc2[0] = _mm512_madd52lo_epu64(c2.zero, c2.a[0], _mm512_set1_epi64(static_cast<long long>(b2[0])));
+    for (int lane = 0; lane < p; ++lane) {
+        #pragma GCC unroll 8
+        for (int u = 0; u < K; ++u) {
+            const int at = u * Lanes + lane;
+            const int next = u + 1 < K ? (u + 1) * Lanes + lane : lane + 1;
+            const bool last = u + 1 == K && lane + 1 == p;
+            reductionStep<K>(acc1, c1, u, b1[at], last ? 0 : b1[next]);
+            reductionStep<K>(acc2, c2, u, b2[at], last ? 0 : b2[next]);
+        }
+    }
+    normalize<K>(acc1, c1.zero, c1.limbMask);
+    normalize<K>(acc2, c2.zero, c2.limbMask);
+    #pragma GCC unroll 8
+    for (int j = 0; j < K; ++j) {
+        _mm512_storeu_si512(r1 + Lanes * j, acc1[j]);
+        _mm512_storeu_si512(r2 + Lanes * j, acc2[j]);
+    }
+}
+
 #pragma GCC diagnostic pop
 
 class IfmaKernel final : public MontgomeryKernel {
@@ -212,6 +256,20 @@ public:
             case 3: multiplyK<3>(r, a, b, m.stored, m.inverse, lanes); break;
             case 4: multiplyK<4>(r, a, b, m.stored, m.inverse, lanes); break;
             default: multiplyK<5>(r, a, b, m.stored, m.inverse, lanes); break;
+        }
+    }
+
+    void multiplyPair(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, const MontgomeryModulus& m1, uint64_t*,
+                      uint64_t* r2, const uint64_t* a2, const uint64_t* b2, const MontgomeryModulus& m2,
+                      uint64_t*) const override {
+        const int registers = m1.shape.storedWords / Lanes;
+        const int lanes = m1.shape.limbs / registers;
+        const uint64_t i1 = m1.inverse, i2 = m2.inverse;
+        switch (registers) {
+            case 2: multiplyPairK<2>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
+            case 3: multiplyPairK<3>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
+            case 4: multiplyPairK<4>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
+            default: multiplyPairK<5>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
         }
     }
 

@@ -45,6 +45,16 @@ public:
     // or when a is any stored value (below R) and b is below m. r may alias a or b.
     virtual void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b,
                           const MontgomeryModulus& m, uint64_t* scratch) const = 0;
+    // Two independent products at once, r1 = a1 * b1 * R^-1 mod m1 and
+    // r2 = a2 * b2 * R^-1 mod m2, for two moduli of one shape, each under
+    // multiply's contract. A kernel whose product waits on a serial chain
+    // interleaves the two to hide it; by default they run one after the other.
+    virtual void multiplyPair(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, const MontgomeryModulus& m1,
+                              uint64_t* scratch1, uint64_t* r2, const uint64_t* a2, const uint64_t* b2,
+                              const MontgomeryModulus& m2, uint64_t* scratch2) const {
+        multiply(r1, a1, b1, m1, scratch1);
+        multiply(r2, a2, b2, m2, scratch2);
+    }
 };
 
 // Every kernel built into the program, the portable one first, whether this

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "bignum/bignum.h"
 #include "rsa/montgomery/montgomery_kernel.h"
@@ -34,6 +35,7 @@ private:
     uint64_t* slot(int index) const { return buffer_->words() + index * storedWords_; }
     uint64_t* acc() const { return slot(AccSlot); }
     uint64_t* oddPower(int v) const { return slot(TableSlot + v / 2); }
+    uint64_t* power(int v) const { return slot(TableSlot + v); }  // fixed windows: every power
     uint64_t* scratch() const { return slot(SlotCount); }
     uint64_t* plain() const { return scratch() + scratchWords_; }
 
@@ -64,6 +66,18 @@ public:
     // The same in a workspace of its own.
     BigNum powMod(const BigNum& base, const BigNum& exponent) const;
 
+    // Whether powModPair can take these two: one kernel, one shape.
+    static bool canPair(const MontgomeryParams& first, const MontgomeryParams& second);
+
+    // x1^|e1| mod m1 and x2^|e2| mod m2 (the moduli of p1 and p2), each
+    // exactly as powMod gives it, computed side by side so that the kernel
+    // can interleave the two products of every step (multiplyPair). Fixed
+    // windows over the longer exponent, the shorter one read with zero bits
+    // above its top. Requires canPair(p1, p2). Failure: aError {1, 3, 0}.
+    static std::pair<BigNum, BigNum> powModPair(const MontgomeryParams& p1, const BigNum& x1, const BigNum& e1,
+                                                MontgomeryWorkspace& w1, const MontgomeryParams& p2,
+                                                const BigNum& x2, const BigNum& e2, MontgomeryWorkspace& w2);
+
     const MontgomeryKernel& kernel() const { return kernel_; }
 
 private:
@@ -79,6 +93,7 @@ private:
     void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;
     void buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const;
     void raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const;
+    BigNum leave(uint64_t* acc, MontgomeryWorkspace& w) const;
 
     const MontgomeryKernel& kernel_;
     const int limbBits_;

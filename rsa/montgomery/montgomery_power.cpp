@@ -2,6 +2,8 @@
 // reduction): the exponent is read from its top bit down; a zero bit costs a
 // squaring, and a window of up to w bits that starts and ends with a one
 // costs one squaring per bit and one product with a precomputed odd power.
+// Two exponentiations side by side (powModPair) take fixed windows instead
+// (HAC 14.82), so that both do the same products in the same order.
 
 #include "rsa/montgomery/montgomery_params.h"
 
@@ -109,6 +111,11 @@ BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent,
     raise(exponent, window, w);
     uint64_t* acc = w.acc();
     multiply(acc, acc, slot(UnitSlot), w);
+    return leave(acc, w);
+}
+
+// acc holds a product with the plain 1: its plain value, at most m.
+BigNum MontgomeryParams::leave(uint64_t* acc, MontgomeryWorkspace& w) const {
     uint64_t* plain = w.plain();
     kernel_.load(plain, acc, shape_);
     reduceOnce(plain);
@@ -118,4 +125,53 @@ BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent,
 BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent) const {
     MontgomeryWorkspace w;
     return powMod(base, exponent, w);
+}
+
+bool MontgomeryParams::canPair(const MontgomeryParams& first, const MontgomeryParams& second) {
+    return &first.kernel_ == &second.kernel_ && first.shape_.limbs == second.shape_.limbs &&
+           first.shape_.storedWords == second.shape_.storedWords;
+}
+
+// The two tables hold every power x^0 .. x^(2^w - 1) in Montgomery form (x^0
+// is R mod m, the unit times R^2), so that both sides multiply at every
+// window, also where one side's window is 0, and stay in step. Only a window
+// that is 0 on both sides skips its product.
+std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p1, const BigNum& x1,
+                                                       const BigNum& e1, MontgomeryWorkspace& w1,
+                                                       const MontgomeryParams& p2, const BigNum& x2,
+                                                       const BigNum& e2, MontgomeryWorkspace& w2) {
+    constexpr int Window = MontgomeryWorkspace::MaxWindow - 1;  // 2^w entries fill the table
+    if (e1.bitLength() == 0 || e2.bitLength() == 0) return {p1.powMod(x1, e1, w1), p2.powMod(x2, e2, w2)};
+    w1.fit(p1.shape_);
+    w2.fit(p2.shape_);
+    const MontgomeryKernel& kernel = p1.kernel_;
+    auto both = [&](uint64_t* r1, const uint64_t* a1, const uint64_t* b1, uint64_t* r2, const uint64_t* a2,
+                    const uint64_t* b2) {
+        kernel.multiplyPair(r1, a1, b1, p1.modulus_, w1.scratch(), r2, a2, b2, p2.modulus_, w2.scratch());
+    };
+    congruentLimbs(w1.plain(), x1, p1.plainModulus(), p1.shape_.limbs, p1.limbBits_);
+    kernel.store(w1.power(1), w1.plain(), p1.shape_);
+    congruentLimbs(w2.plain(), x2, p2.plainModulus(), p2.shape_.limbs, p2.limbBits_);
+    kernel.store(w2.power(1), w2.plain(), p2.shape_);
+    both(w1.power(1), w1.power(1), p1.slot(RSquaredSlot), w2.power(1), w2.power(1), p2.slot(RSquaredSlot));
+    both(w1.power(0), p1.slot(UnitSlot), p1.slot(RSquaredSlot), w2.power(0), p2.slot(UnitSlot),
+         p2.slot(RSquaredSlot));
+    for (int v = 2; v < (1 << Window); ++v)
+        both(w1.power(v), w1.power(v - 1), w1.power(1), w2.power(v), w2.power(v - 1), w2.power(1));
+
+    // acc = x^(the exponent's bits from `low` up), both sides.
+    const int bits = std::max(e1.bitLength(), e2.bitLength());
+    int low = (bits - 1) / Window * Window;
+    uint64_t* acc1 = w1.acc();
+    uint64_t* acc2 = w2.acc();
+    const std::size_t storedBytes = sizeof(uint64_t) * p1.shape_.storedWords;
+    std::memcpy(acc1, w1.power(exponentBits(e1, low, bits - low)), storedBytes);
+    std::memcpy(acc2, w2.power(exponentBits(e2, low, bits - low)), storedBytes);
+    for (low -= Window; low >= 0; low -= Window) {
+        for (int k = 0; k < Window; ++k) both(acc1, acc1, acc1, acc2, acc2, acc2);
+        const int d1 = exponentBits(e1, low, Window), d2 = exponentBits(e2, low, Window);
+        if (d1 != 0 || d2 != 0) both(acc1, acc1, w1.power(d1), acc2, acc2, w2.power(d2));
+    }
+    both(acc1, acc1, p1.slot(UnitSlot), acc2, acc2, p2.slot(UnitSlot));
+    return {p1.leave(acc1, w1), p2.leave(acc2, w2)};
 }

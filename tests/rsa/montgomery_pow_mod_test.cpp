@@ -99,6 +99,34 @@ TEST_P(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
     }
 }
 
+// Two exponentiations side by side (the halves of a CRT decryption), each
+// held to the reference: moduli of one size, exponents of other lengths
+// (the shorter one padded with zero windows), bases at and above the modulus.
+TEST_P(MontgomeryPowMod, PairsMatchTheReference) {
+    std::mt19937_64 rng(Seed + 2);
+    for (int bits : {64, 256, 512, 1024}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits));
+        const mpz_class m1 = oddModulus(rng, bits), m2 = oddModulus(rng, bits);
+        const mpz_class x = mpz_class(randomMpzBits(rng, bits) % m1), y = randomMpzBits(rng, bits);
+        const mpz_class cases[][4] = {
+            // x1, e1, x2, e2
+            {x, y, x % m2, y / 7},   {x, 1, x, y},         {0, y, m2 - 1, 2},   {m1, y, m2 + 3, y},
+            {x, 31, x, 32},          {m1 - 1, y, 1, y},    {x * m1 + 5, 3, x, 65537},
+        };
+        const BigNum modulus1 = fromMpz(m1), modulus2 = fromMpz(m2);
+        const MontgomeryParams p1(modulus1, *GetParam()), p2(modulus2, *GetParam());
+        ASSERT_TRUE(MontgomeryParams::canPair(p1, p2));
+        MontgomeryWorkspace w1, w2;
+        for (const auto& c : cases) {
+            SCOPED_TRACE("exponents " + c[1].get_str(16) + ", " + c[3].get_str(16));
+            const BigNum x1 = fromMpz(c[0]), e1 = fromMpz(c[1]), x2 = fromMpz(c[2]), e2 = fromMpz(c[3]);
+            const auto [r1, r2] = MontgomeryParams::powModPair(p1, x1, e1, w1, p2, x2, e2, w2);
+            expectSameRecord(r1, powModReference(x1, e1, modulus1));
+            expectSameRecord(r2, powModReference(x2, e2, modulus2));
+        }
+    }
+}
+
 // Numbers parsed from hexadecimal text are marked complex, as key texts are.
 TEST_P(MontgomeryPowMod, MatchesTheReferenceOnParsedNumbers) {
     expectMatchesReference(BigNum("1234ABCD"), BigNum("10001"), BigNum("F1E2D3C4B5A69788"));
