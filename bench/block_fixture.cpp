@@ -38,7 +38,7 @@ std::shared_ptr<const BlockFixture> blockFixture() {
     return fixture;
 }
 
-std::string runEntry(EntryOperation op, const std::string& modulusHex, const std::string& exponentHex,
+std::string runEntry(BlockOperation op, const std::string& modulusHex, const std::string& exponentHex,
                      const std::string& input) {
     int outLength = 0;
     unsigned char* output = nullptr;

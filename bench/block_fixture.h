@@ -6,15 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "rsa/block_layout.h"
 #include "tests/support/gmp_keys.h"
-
-using EntryOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*,
-                               unsigned char**);
 
 struct BlockFixture {
     static constexpr int KeyBits = 2048;
-    static constexpr int CipherBlockBytes = KeyBits / 8;
-    static constexpr int PlainBlockBytes = CipherBlockBytes - 1;
+    static constexpr int CipherBlockBytes = cipherBlockBytes(KeyBits);
+    static constexpr int PlainBlockBytes = plainBlockBytes(KeyBits);
     static constexpr int FileBytes = 1 << 20;
 
     GmpKeyPair key;
@@ -31,5 +29,5 @@ std::shared_ptr<const BlockFixture> blockFixture();
 
 // One call of an entry operation with the fixture's key size on `input`; its
 // output, which is released. Exits the program on a result other than 0.
-std::string runEntry(EntryOperation op, const std::string& modulusHex, const std::string& exponentHex,
+std::string runEntry(BlockOperation op, const std::string& modulusHex, const std::string& exponentHex,
                      const std::string& input);

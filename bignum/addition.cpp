@@ -36,7 +36,7 @@ BigNum signedSum(const BigNum& a, const BigNum& b, int bSign) {
         std::copy_n(b.im, b.imLen, w.im);
         w.imSign = bSign * b.imSign;
     } else {
-        resetImaginary(w, 1);
+        resetImaginary(w, error_origin::DefaultConstructor);
     }
     w.trim();
     // trim marks the number complex; a sum of two plain numbers stays plain.

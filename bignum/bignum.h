@@ -13,15 +13,39 @@
 
 constexpr int DigitBase = 65536;
 
-// Failure record thrown by value by the arithmetic.
-// kind: 1 storage could not be obtained, 3 division by zero,
-//       5 a hexadecimal text held a non-hexadecimal character.
-// origin: the raising operation; bytes: bytes requested (kind 1), else 0.
+// Failure record thrown by value by the arithmetic: what went wrong (kind),
+// which operation raised it (origin), and for a storage failure the bytes
+// requested (digits * 8), else 0.
 struct aError {
     int kind;
     int origin;
     int bytes;
 };
+
+// aError kinds. 2 and 4 are never raised; the entry operations still give
+// them a result code.
+namespace error_kind {
+constexpr int Storage = 1;         // storage could not be obtained
+constexpr int Access = 2;          // never raised
+constexpr int DivisionByZero = 3;  // division or remainder by a zero divisor
+constexpr int Arithmetic = 4;      // never raised
+constexpr int NotHex = 5;          // a hexadecimal text held another character
+}  // namespace error_kind
+
+// aError origins: the operation that raised the failure.
+namespace error_origin {
+constexpr int DefaultConstructor = 1;  // also the imaginary part of the words
+                                       // constructor and the reset after +, -, *
+constexpr int IntConstructor = 2;      // also the imaginary reset in normalize
+constexpr int WorkNumber = 3;          // the sized constructor, and every other
+                                       // work space of the products (twiddle
+                                       // tables, Montgomery limbs)
+constexpr int WordsOrText = 5;         // constructors from 16-bit words and hex text
+constexpr int Copy = 6;                // copy constructor
+constexpr int Resize = 7;              // resize, the real part of normalize
+constexpr int Division = 8;            // division and remainder
+constexpr int Assignment = 10;         // assignment
+}  // namespace error_origin
 
 // Capacity rounding: trunc((n - 1) / 4) * 4 + 4, so 1..4 -> 4, 5..8 -> 8, 0 -> 4.
 int roundUp4(int n);
@@ -110,6 +134,17 @@ BigNum operator-(const BigNum& a, const BigNum& b);
 
 // Schoolbook complex product; a real product is left untrimmed.
 BigNum operator*(const BigNum& a, const BigNum& b);
+
+// A digit read as an integer, truncated toward zero (digits are whole numbers
+// in a finished value; intermediate arrays may hold other values).
+inline int64_t digitValue(double digit) { return static_cast<int64_t>(digit); }
+// Digit i of x's real part as an integer; 0 at or above reLen (digits beyond
+// the array count as zeros). Requires i >= 0.
+inline int64_t digitAt(const BigNum& x, long long i) { return i < x.reLen ? digitValue(x.re[i]) : 0; }
+// Bit i of x's real magnitude: bit i % 16 of digit i / 16. Requires i >= 0.
+inline bool bitAt(const BigNum& x, long long i) { return (digitAt(x, i / 16) >> (i % 16)) & 1; }
+// 1 when the real part has no non-zero digit (signs and imaginary part aside).
+inline bool isZero(const BigNum& x) { return x.reTop() < 0; }
 
 // 1 when the lowest real digit is even.
 int isEven(const BigNum& x);

@@ -4,7 +4,7 @@
 
 int BigNum::toBytes(unsigned char* out) const {
     for (int i = 0; i < reLen; ++i) {
-        auto v = static_cast<long long>(re[i]);
+        int64_t v = digitValue(re[i]);
         out[2 * i] = static_cast<unsigned char>(v & 0xFF);
         out[2 * i + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
     }

@@ -6,11 +6,6 @@
 
 #include "bignum/bignum.h"
 
-namespace {
-// A digit read as an integer, truncated toward zero.
-inline int64_t digitValue(double d) { return static_cast<int64_t>(d); }
-}  // namespace
-
 int topIndex(const double* d, int len) {
     int i = len - 1;
     // Four digits per step while four remain, then one at a time.

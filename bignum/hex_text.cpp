@@ -78,7 +78,7 @@ int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw aError{5, 5, 0};
+    throw aError{error_kind::NotHex, error_origin::WordsOrText, 0};
 }
 
 // Digits of a hexadecimal text: four characters per digit from the end of the
@@ -88,7 +88,7 @@ DigitArray digitsOfText(std::string_view text) {
     size_t used = (text.size() + 3) / 4;
     // Past 2^29 digits no allocation succeeds; clamp before narrowing to int.
     int digits = roundUp4(static_cast<int>(std::min<size_t>(used, MaxDigits)));
-    DigitArray a = zeroDigits(digits, 5, digitBytes(digits));
+    DigitArray a = zeroDigits(digits, error_origin::WordsOrText, digitBytes(digits));
     for (size_t i = 0; i < used; ++i) {
         size_t end = text.size() - 4 * i;
         size_t start = end >= 4 ? end - 4 : 0;
@@ -120,7 +120,7 @@ char hexDigitChar(int v) {
 
 void BigNum::toHex(char* out) const {
     for (int i = reTop(); i >= 0; --i) {
-        auto v = static_cast<long long>(re[i]);
+        int64_t v = digitValue(re[i]);
         for (int shift = 12; shift >= 0; shift -= 4) *out++ = hexDigitChar(static_cast<int>((v >> shift) & 0xF));
     }
     *out = '\0';

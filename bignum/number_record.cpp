@@ -34,35 +34,35 @@ int roundUp4(int n) {
 }
 
 BigNum::BigNum() : re(nullptr), reLen(0), im(nullptr), imLen(0), reSign(1), imSign(1), isComplex(0) {
-    DigitArray real = zeroDigits(4, 1, 32);
-    DigitArray imag = zeroDigits(4, 1, 32);
+    DigitArray real = zeroDigits(4, error_origin::DefaultConstructor, 32);
+    DigitArray imag = zeroDigits(4, error_origin::DefaultConstructor, 32);
     real.moveInto(re, reLen);
     imag.moveInto(im, imLen);
 }
 
 BigNum::BigNum(int v) : re(nullptr), reLen(0), im(nullptr), imLen(0), reSign(v < 0 ? -1 : 1), imSign(1), isComplex(0) {
     unsigned m = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-    DigitArray real = zeroDigits(4, 2, 32);
+    DigitArray real = zeroDigits(4, error_origin::IntConstructor, 32);
     real.data()[0] = m & 0xFFFF;
     real.data()[1] = m >> 16;
-    DigitArray imag = zeroDigits(4, 2, 32);
+    DigitArray imag = zeroDigits(4, error_origin::IntConstructor, 32);
     real.moveInto(re, reLen);
     imag.moveInto(im, imLen);
 }
 
 BigNum::BigNum(int reLength, int reFill, int imLength, int imFill)
     : re(nullptr), reLen(0), im(nullptr), imLen(0), reSign(1), imSign(1), isComplex(1) {
-    DigitArray real = filledDigits(roundUp4(reLength), reFill, 3, 0);
-    DigitArray imag = filledDigits(roundUp4(imLength), imFill, 3, 0);
+    DigitArray real = filledDigits(roundUp4(reLength), reFill, error_origin::WorkNumber, 0);
+    DigitArray imag = filledDigits(roundUp4(imLength), imFill, error_origin::WorkNumber, 0);
     real.moveInto(re, reLen);
     imag.moveInto(im, imLen);
 }
 
 BigNum::BigNum(const uint16_t* words, int count)
     : re(nullptr), reLen(0), im(nullptr), imLen(0), reSign(1), imSign(1), isComplex(0) {
-    DigitArray real(count, 5, digitBytes(count));
+    DigitArray real(count, error_origin::WordsOrText, digitBytes(count));
     std::copy_n(words, real.size(), real.data());
-    DigitArray imag = zeroDigits(4, 1, 32);
+    DigitArray imag = zeroDigits(4, error_origin::DefaultConstructor, 32);
     real.moveInto(re, reLen);
     imag.moveInto(im, imLen);
 }
@@ -70,8 +70,8 @@ BigNum::BigNum(const uint16_t* words, int count)
 BigNum::BigNum(const BigNum& other)
     : re(nullptr), reLen(0), im(nullptr), imLen(0), reSign(other.reSign), imSign(other.imSign),
       isComplex(other.isComplex) {
-    DigitArray real = copyOf(other.re, other.reLen, 6);
-    DigitArray imag = copyOf(other.im, other.imLen, 6);
+    DigitArray real = copyOf(other.re, other.reLen, error_origin::Copy);
+    DigitArray imag = copyOf(other.im, other.imLen, error_origin::Copy);
     real.moveInto(re, reLen);
     imag.moveInto(im, imLen);
 }
@@ -85,9 +85,9 @@ BigNum& BigNum::operator=(const BigNum& other) {
     // leaves it empty and the imaginary part as it was; a failure on the
     // imaginary part leaves the new real part and an empty imaginary part.
     DigitArray().moveInto(re, reLen);
-    copyOf(other.re, other.reLen, 10).moveInto(re, reLen);
+    copyOf(other.re, other.reLen, error_origin::Assignment).moveInto(re, reLen);
     DigitArray().moveInto(im, imLen);
-    copyOf(other.im, other.imLen, 10).moveInto(im, imLen);
+    copyOf(other.im, other.imLen, error_origin::Assignment).moveInto(im, imLen);
     return *this;
 }
 
@@ -104,7 +104,7 @@ int BigNum::bitLength() const {
     int top = reTop();
     if (top < 0) return 0;
     // A top digit that truncates to 0 still counts as one bit.
-    auto v = static_cast<long long>(re[top]);
+    int64_t v = digitValue(re[top]);
     int bits = 1;
     while ((v >>= 1) > 0) ++bits;
     return 16 * top + bits;
@@ -118,8 +118,8 @@ int BigNum::resize(int reLength, int imLength) {
     // Both new arrays are obtained before either part changes, so a failure
     // leaves the digits as they were.
     DigitArray real, imag;
-    if (newReLen != reLen) real = resizedCopy(re, reLen, newReLen, 7);
-    if (newImLen != imLen) imag = resizedCopy(im, imLen, newImLen, 7);
+    if (newReLen != reLen) real = resizedCopy(re, reLen, newReLen, error_origin::Resize);
+    if (newImLen != imLen) imag = resizedCopy(im, imLen, newImLen, error_origin::Resize);
     int lostParts = (reTop() >= newReLen ? 1 : 0) + (imTop() >= newImLen ? 1 : 0);
     if (newReLen != reLen) real.moveInto(re, reLen);
     if (newImLen != imLen) imag.moveInto(im, imLen);
@@ -132,9 +132,9 @@ void BigNum::normalize() {
     int newReLen = reTop() / 4 * 4 + 4;
     // As in resize, everything is obtained first: on failure nothing changes.
     DigitArray real;
-    if (newReLen != reLen) real = resizedCopy(re, reLen, newReLen, 7);
+    if (newReLen != reLen) real = resizedCopy(re, reLen, newReLen, error_origin::Resize);
     DigitArray imag;
-    if (isComplex == 1) imag = zeroDigits(4, 2, 32);
+    if (isComplex == 1) imag = zeroDigits(4, error_origin::IntConstructor, 32);
     if (newReLen != reLen) real.moveInto(re, reLen);
     if (isComplex == 1) {
         imag.moveInto(im, imLen);

@@ -8,7 +8,7 @@
 DigitArray::DigitArray(int count, int origin, int failureBytes) {
     if (count == 0) return;
     digits_ = count > 0 ? allocateDigits(count) : nullptr;
-    if (digits_ == nullptr) throw aError{1, origin, failureBytes};
+    if (digits_ == nullptr) throw aError{error_kind::Storage, origin, failureBytes};
     count_ = count;
 }
 

@@ -26,7 +26,7 @@ BigNum realProduct(const BigNum& a, const BigNum& b) {
     BigNum r(productLengths(a, b).re, 0, 0, 0);
     multiplyMagnitudes(a.re, a.reLen, b.re, b.reLen, r.re);
     r.reSign = a.reSign * b.reSign;
-    resetImaginary(r, 1);
+    resetImaginary(r, error_origin::DefaultConstructor);
     r.isComplex = 0;
     return r;
 }

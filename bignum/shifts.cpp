@@ -54,7 +54,4 @@ BigNum BigNum::operator-() {
     return *this;
 }
 
-int isEven(const BigNum& x) {
-    if (x.reLen == 0) return 1;
-    return (static_cast<long long>(x.re[0]) & 1) == 0;
-}
+int isEven(const BigNum& x) { return bitAt(x, 0) ? 0 : 1; }

@@ -5,6 +5,8 @@
 // byte count does not fit a 32-bit int.
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 
 constexpr int MaxDigits = 1 << 29;
 
@@ -15,6 +17,16 @@ void releaseDigits(double* digits);
 // Byte buffers handed to callers of the entry operations (key texts, block
 // outputs); they are released with std::free.
 void* allocateBytes(std::size_t count);
+
+// The one owner of storage released with std::free: buffers from
+// allocateBytes, the engine's outputs, getcwd's text. MallocPtr<char> for a
+// text, MallocPtr<unsigned char[]> (MallocBytes) for a byte buffer.
+struct FreeDeleter {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+template <class T>
+using MallocPtr = std::unique_ptr<T, FreeDeleter>;
+using MallocBytes = MallocPtr<unsigned char[]>;
 
 // Byte count reported in aError for a digit request: count * 8, or INT32_MAX
 // when that does not fit.

@@ -1,14 +1,12 @@
 #include "cli/block_run.h"
 
 #include "cli/progress.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
 namespace {
 
-using BlockOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*, unsigned char**,
-                               const BlockOptions&);
-
-BlockRun runWithProgress(BlockOperation operation, const LoadedKey& key, const unsigned char* input, int length,
+BlockRun runWithProgress(BlockOperationWith operation, const LoadedKey& key, const unsigned char* input, int length,
                          ProgressLine& progress) {
     BlockOptions options;
     options.progress = [&progress](long long done, long long total) { progress.update(done, total); };

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/files/malloc_bytes.h"
+#include "bignum/storage.h"
 #include "cli/key_load.h"
 
 class ProgressLine;

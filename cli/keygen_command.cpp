@@ -9,6 +9,7 @@
 #include "cli/key_pair_files.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "bignum/storage.h"
 #include "rsa/engine.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr char Help[] =
     "  -f, --force                 replace existing key files\n"
     "  -h, --help                  show this help\n";
 
-using EngineText = std::unique_ptr<char, decltype(&std::free)>;
+using EngineText = MallocPtr<char>;
 
 }  // namespace
 
@@ -54,7 +55,7 @@ int runKeygen(std::vector<char*> args) {
 
     char *e = nullptr, *d = nullptr, *n = nullptr;
     const int result = generateKeys(bits, &e, &d, &n);
-    const EngineText eText(e, &std::free), dText(d, &std::free), nText(n, &std::free);
+    const EngineText eText(e), dText(d), nText(n);
     if (result != ResultOk) {
         reportNote("cannot make a key pair: " + engineFailure(result));
         return ExitFailed;

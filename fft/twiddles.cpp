@@ -19,7 +19,7 @@ using OwnedDoubles = std::unique_ptr<double[], ReleaseDigits>;
 // reported as the products' own work numbers report theirs.
 OwnedDoubles obtainDoubles(long long count) {
     double* p = count < MaxDigits ? allocateDigits(static_cast<int>(count)) : nullptr;
-    if (p == nullptr) throw aError{1, 3, 0};
+    if (p == nullptr) throw aError{error_kind::Storage, error_origin::WorkNumber, 0};
     return OwnedDoubles(p);
 }
 

@@ -6,34 +6,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "bignum/storage.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 #include "rsa/parallel_blocks.h"
 #include "rsa/block_power.h"
 #include "rsa/result_codes.h"
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-// Ciphertext blocks are the key size rounded up to whole bytes; plaintext
-// blocks one byte less, so that every plaintext block is below a modulus of
-// the full key size.
-int cipherBlockBytes(int keyBits) { return keyBits / 8 + (keyBits % 8 != 0 ? 1 : 0); }
-
-// length + length / inBytes + max(inBytes, 8): room for every output block
-// and, after a decryption, the terminating zero byte.
-long long outputBufferBytes(int length, int inBytes) {
-    return static_cast<long long>(length) + length / inBytes + std::max(inBytes, 8);
-}
 
 // One direction of the block transform with one key: inBytes-byte blocks in,
 // outBytes-byte blocks out. Holds what every block of a call shares.
@@ -77,7 +63,7 @@ private:
     // outBytes bytes; bytes above x's digits are 0.
     void writeLowBytes(const BigNum& x, unsigned char* out) const {
         for (int i = 0; i < outBytes_; ++i) {
-            int digit = i / 2 < x.reLen ? static_cast<int>(x.re[i / 2]) : 0;
+            int64_t digit = digitAt(x, i / 2);
             out[i] = static_cast<unsigned char>(i % 2 == 0 ? digit & 0xFF : (digit >> 8) & 0xFF);
         }
     }
@@ -87,7 +73,7 @@ private:
     BlockPower power_;  // set up once for every block
     int outBytes_;
     int wordCount_;
-    std::unique_ptr<uint16_t[], FreeDeleter> words_;
+    MallocPtr<uint16_t[]> words_;
 };
 
 enum class Direction { Encrypt, Decrypt };
@@ -125,10 +111,8 @@ int transformEveryBlock(const char* modulusText, const char* exponentText, Block
             const int available = static_cast<int>(std::min<long long>(length - offset, shape.inBytes));
             transforms[worker]->apply(input + offset, available, output + block * shape.outBytes);
             return ResultOk;
-        } catch (const aError& error) {
-            return resultCodeOf(error);
         } catch (...) {
-            return ResultNoMemory;
+            return resultCodeOf(std::current_exception());
         }
     };
     const BlockRunOutcome outcome = runBlocks(blocks, static_cast<int>(transforms.size()), transformBlock, options);
@@ -143,8 +127,7 @@ int transformBlocks(Direction direction, int keyBits, const char* modulusText,
                     const char* exponentText, int length, const unsigned char* input,
                     int* outLength, unsigned char** output, const BlockOptions& options) {
     if (keyBits < 32) return ResultKeySize;
-    int cipherBytes = cipherBlockBytes(keyBits);
-    int plainBytes = cipherBytes - 1;
+    const int cipherBytes = cipherBlockBytes(keyBits), plainBytes = plainBlockBytes(keyBits);
     const BlockShape shape = direction == Direction::Encrypt ? BlockShape{plainBytes, cipherBytes}
                                                              : BlockShape{cipherBytes, plainBytes};
 
@@ -162,10 +145,8 @@ int transformBlocks(Direction direction, int keyBits, const char* modulusText,
         int result = transformEveryBlock(modulusText, exponentText, shape, length, input, *output, outLength, options);
         if (result == ResultOk && direction == Direction::Decrypt) (*output)[*outLength] = 0;
         return result;
-    } catch (const aError& error) {
-        return resultCodeOf(error);
     } catch (...) {
-        return ResultNoMemory;
+        return resultCodeOf(std::current_exception());
     }
 }
 

@@ -11,13 +11,11 @@
 
 namespace {
 
-inline int64_t digitAt(const double* d, int i) { return static_cast<int64_t>(d[i]); }
-
 // The divisor's real part is what divides; zero there (whatever the imaginary
 // part holds) is division by zero.
 int divisorTop(const BigNum& m) {
     int t = m.reTop();
-    if (t < 0) throw aError{3, 8, 0};
+    if (t < 0) throw aError{error_kind::DivisionByZero, error_origin::Division, 0};
     return t;
 }
 
@@ -28,8 +26,8 @@ int divisorTop(const BigNum& m) {
 // is below 2^48 and the denominator at most 2^32, so integer division gives
 // what the floating-point quotient truncated would.
 int64_t estimateDigit(const double* w, const double* m, int t) {
-    int64_t numerator = (digitAt(w, t + 1) << 32) + (digitAt(w, t) << 16) + digitAt(w, t - 1);
-    int64_t denominator = (digitAt(m, t) << 16) + digitAt(m, t - 1) + 1;
+    int64_t numerator = (digitValue(w[t + 1]) << 32) + (digitValue(w[t]) << 16) + digitValue(w[t - 1]);
+    int64_t denominator = (digitValue(m[t]) << 16) + digitValue(m[t - 1]) + 1;
     return numerator / denominator;
 }
 
@@ -41,11 +39,11 @@ void subtractMultiple(double* w, const double* m, int t, int64_t q) {
     for (int i = 0; i <= t; ++i) w[i] -= multiplier * m[i];
     int64_t carry = 0;  // floor(column / 65536), 0 or negative
     for (int i = 0; i <= t; ++i) {
-        int64_t column = digitAt(w, i) + carry;
+        int64_t column = digitValue(w[i]) + carry;
         carry = column >> 16;
         w[i] = static_cast<double>(column & 0xFFFF);
     }
-    w[t + 1] = static_cast<double>(digitAt(w, t + 1) + carry);
+    w[t + 1] = static_cast<double>(digitValue(w[t + 1]) + carry);
 }
 
 // Settles one quotient digit: the largest q with q * m <= w, leaving w - q * m
@@ -55,9 +53,9 @@ int64_t settleDigit(double* w, const double* m, int t) {
         // One-digit divisor: the window is below 65536 * m[0], so its value fits
         // 32 bits and the exact quotient is that largest q directly; counting
         // up from the (loose) estimate over m[0] + 1 ends on the same digit.
-        int64_t value = (digitAt(w, 1) << 16) + digitAt(w, 0);
-        int64_t q = value / digitAt(m, 0);
-        w[0] = static_cast<double>(value - q * digitAt(m, 0));
+        int64_t value = (digitValue(w[1]) << 16) + digitValue(w[0]);
+        int64_t q = value / digitValue(m[0]);
+        w[0] = static_cast<double>(value - q * digitValue(m[0]));
         w[1] = 0;
         return q;
     }

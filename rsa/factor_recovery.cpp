@@ -38,7 +38,7 @@ BigNum factorFromBase(const BigNum& n, const BigNum& r, int t, int g) {
 // x mod m in 0..m-1 for a signed x (invMod leaves its result unreduced).
 BigNum reducedSigned(const BigNum& x, const BigNum& m) {
     BigNum r = plain(x % m);
-    if (x.reSign < 0 && r != BigNum(0)) r = plain(m - r);
+    if (x.reSign < 0 && !isZero(r)) r = plain(m - r);
     r.reSign = 1;
     return r;
 }
@@ -50,7 +50,7 @@ bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, P
     const BigNum modulus = plain(n);
     if (modulus.bitLength() < 3 || isEven(modulus)) return false;
     BigNum r = plain(plain(e * d) - one);
-    if (r == BigNum(0)) return false;
+    if (isZero(r)) return false;
     int t = 0;
     while (isEven(r)) {
         r = plain(r >> 1);
@@ -58,7 +58,7 @@ bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, P
     }
     for (int g = 2; g < 2 + BasesTried; ++g) {
         BigNum factor = plain(factorFromBase(modulus, r, t, g));
-        if (factor == BigNum(0) || factor == one || factor == modulus) continue;
+        if (isZero(factor) || factor == one || factor == modulus) continue;
         BigNum other = plain(modulus / factor);
         if (plain(factor * other) != modulus) return false;
         if (!isProbablePrime(factor, PrimeRounds) || !isProbablePrime(other, PrimeRounds)) return false;
@@ -67,7 +67,7 @@ bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, P
         parts.dP = plain(d % plain(parts.p - one));
         parts.dQ = plain(d % plain(parts.q - one));
         parts.qInv = reducedSigned(invMod(parts.q, parts.p), parts.p);
-        return parts.qInv != BigNum(0);
+        return !isZero(parts.qInv);
     }
     return false;
 }

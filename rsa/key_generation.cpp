@@ -1,9 +1,5 @@
 #include "rsa/key_generation.h"
 
-#include <cstdlib>
-#include <memory>
-#include <new>
-
 #include "bignum/random.h"
 #include "bignum/storage.h"
 #include "fft/fft_product.h"
@@ -46,10 +42,7 @@ KeyPair makeCheckedKeyPair(int keyBits) {
     }
 }
 
-struct FreeDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
-using OwnedText = std::unique_ptr<char, FreeDeleter>;
+using OwnedText = MallocPtr<char>;
 
 // A buffer for the hexadecimal text of x: 4 characters per digit and a NUL.
 OwnedText textBufferFor(const BigNum& x) {
@@ -85,7 +78,7 @@ void choosePublicAndPrivate(const BigNum& p, const BigNum& q, BigNum& e, BigNum&
     for (;; candidate += two) {
         if (gcd(candidate, L) != one) continue;
         BigNum inverse = invMod(candidate, L);
-        if (inverse != BigNum(0) && inverse != candidate && fftProduct(inverse, candidate) % L == one) {
+        if (!isZero(inverse) && inverse != candidate && fftProduct(inverse, candidate) % L == one) {
             e = candidate;
             d = inverse;
             return;
@@ -104,12 +97,8 @@ int generateKeys(int keyBits, char** eText, char** dText, char** nText) {
     try {
         seedRandom();
         return handOutTexts(makeCheckedKeyPair(keyBits), eText, dText, nText);
-    } catch (const aError& error) {
-        return resultCodeOf(error);
-    } catch (const std::bad_alloc&) {
-        return ResultNoMemory;
     } catch (...) {
-        // For instance the kernel refusing random bytes.
-        return ResultOther;
+        // For instance the kernel refusing random bytes: "other".
+        return resultCodeOf(std::current_exception());
     }
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-bool isZero(const BigNum& x) { return x.reTop() < 0; }
-
 // |x| as a plain, normalized number.
 BigNum magnitudeOf(const BigNum& x) {
     BigNum m = x;

@@ -3,13 +3,6 @@
 #include "fft/fft_product.h"
 #include "rsa/division.h"
 
-namespace {
-// Bit i of the real magnitude of x (a normalized number).
-bool bitAt(const BigNum& x, int i) {
-    return (static_cast<int>(x.re[i / 16]) >> (i % 16)) & 1;
-}
-}  // namespace
-
 // Square-and-multiply from the low end: r collects b^(bits seen so far), b
 // holds x^(2^i) mod m at bit i. A set bit multiplies r by b; every bit below
 // the top one then squares b. Each product is reduced right after it is
@@ -17,7 +10,7 @@ bool bitAt(const BigNum& x, int i) {
 // multiplications. A negative exponent counts by its magnitude.
 BigNum powModReference(const BigNum& x, const BigNum& y, const BigNum& m) {
     BigNum r(1);
-    if (y == BigNum(0)) return r;
+    if (isZero(y)) return r;
     BigNum b(x);
     BigNum e(y);
     b.normalize();

@@ -54,7 +54,7 @@ int isProbablePrime(const BigNum& number, int rounds) {
     BigNum n = number;
     n.normalize();
     n.reSign = 1;
-    if (n == BigNum(1) || n == BigNum(0)) return 0;
+    if (isZero(n) || n == BigNum(1)) return 0;
     // 2 and 3 are prime; 3 also leaves no base in 2..n-2 to draw.
     if (n == BigNum(2) || n == BigNum(3)) return 1;
     if (isEven(n)) return 0;

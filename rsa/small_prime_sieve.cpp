@@ -42,13 +42,10 @@ uint64_t reduce(uint64_t v, uint64_t p, uint64_t m) {
     return r >= p ? r - p : r;
 }
 
-// Digit i of the real magnitude, 0 beyond the allocated digits.
-uint64_t digitAt(const BigNum& x, int i) { return i < x.reLen ? static_cast<uint64_t>(x.re[i]) : 0; }
-
 // The value of a real part of at most 62 bits.
 int64_t valueOf(const BigNum& x) {
     uint64_t magnitude = 0;
-    for (int i = 3; i >= 0; --i) magnitude = (magnitude << 16) | digitAt(x, i);
+    for (int i = 3; i >= 0; --i) magnitude = (magnitude << 16) | static_cast<uint64_t>(digitAt(x, i));
     return x.reSign < 0 ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 
@@ -73,7 +70,7 @@ void SmallPrimeSieve::residuesOfMagnitude(const BigNum& x) {
     const int top = x.reTop();
     for (int low = top - top % 3; low >= 0; low -= 3) {
         uint64_t chunk = 0;
-        for (int i = std::min(low + 2, top); i >= low; --i) chunk = (chunk << 16) | digitAt(x, i);
+        for (int i = std::min(low + 2, top); i >= low; --i) chunk = (chunk << 16) | static_cast<uint64_t>(digitAt(x, i));
         for (std::size_t k = 0; k < Primes.size(); ++k) {
             const uint64_t shifted = (uint64_t{residues_[k]} << 48) | chunk;
             residues_[k] = static_cast<uint16_t>(reduce(shifted, Primes[k], Reciprocals[k]));

@@ -2,14 +2,12 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
 namespace {
 
-using BlockOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*,
-                               unsigned char**, const BlockOptions&);
-
-BlockOutput runWithKey(BlockOperation operation, int keyBits, const KeyTexts& key,
+BlockOutput runWithKey(BlockOperationWith operation, int keyBits, const KeyTexts& key,
                        const unsigned char* input, int length, const BlockOptions& options) {
     // The engine leaves both out-parameters untouched when it refuses the key
     // size, so they start empty.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/files/malloc_bytes.h"
+#include "bignum/storage.h"
 
 class DialogHost;
 

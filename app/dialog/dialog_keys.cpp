@@ -1,8 +1,5 @@
 // Making, loading and saving keys.
 
-#include <cstdlib>
-#include <memory>
-
 #include "app/files/atomic_file.h"
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
@@ -11,14 +8,13 @@
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
 #include "app/dialog/work_span.h"
+#include "bignum/storage.h"
 #include "rsa/engine.h"
 
 namespace {
 
 // A text handed out by the engine, released with std::free.
-using EngineText = std::unique_ptr<char, decltype(&std::free)>;
-
-EngineText engineText(char* text) { return EngineText(text, &std::free); }
+using EngineText = MallocPtr<char>;
 
 std::string textOrEmpty(const EngineText& text) { return text ? std::string(text.get()) : std::string(); }
 
@@ -43,7 +39,7 @@ void CTessarinDlg::OnMakeKeys() {
         WorkSpan work(m_host, false);
         return generateKeys(m_keyBits, &e, &d, &n);
     }();
-    EngineText eText = engineText(e), dText = engineText(d), nText = engineText(n);
+    EngineText eText(e), dText(d), nText(n);
 
     if (const char* words = str::engineResultWords(result)) AppendLog(std::string(words) + "\n");
     AppendLog(str::KeysMade);

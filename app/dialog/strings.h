@@ -2,6 +2,8 @@
 // Every text the dialog shows or writes, other than the control captions of the
 // window template (app/dialog/dialog_template.cpp). UTF-8, used byte for byte.
 
+#include "rsa/engine.h"
+
 namespace str {
 
 // Names.
@@ -60,12 +62,12 @@ constexpr char WorkTimeUnknown[] = "残り時間を計算中";
 // handlers with "\r\n".
 inline const char* engineResultWords(int result) {
     switch (result) {
-        case 0: return nullptr;
-        case -1: return "メモリ不足";
-        case -2: return "アクセスエラー";
-        case -3: return "計算エラー";
-        case -4: return "鍵長不正";
-        default: return "その他のエラー";
+        case ResultOk: return nullptr;
+        case ResultNoMemory: return "メモリ不足";
+        case ResultAccess: return "アクセスエラー";
+        case ResultArithmetic: return "計算エラー";
+        case ResultKeySize: return "鍵長不正";
+        default: return "その他のエラー";  // ResultOther
     }
 }
 

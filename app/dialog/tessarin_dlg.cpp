@@ -2,20 +2,18 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
 #include "app/dialog/key_sizes.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/text_limits.h"
+#include "bignum/storage.h"
 
 namespace {
 
 // The working directory, of any length; empty when it cannot be read.
 std::string workingDirectory() {
-    std::unique_ptr<char, decltype(&std::free)> dir(getcwd(nullptr, 0), &std::free);
+    MallocPtr<char> dir(getcwd(nullptr, 0));
     return dir ? std::string(dir.get()) : std::string();
 }
 

@@ -6,8 +6,7 @@
 #include <span>
 
 #include "app/files/input_file.h"
-
-constexpr int RecordSizeField = 4;
+#include "rsa/block_layout.h"
 
 // Reads the file into a record. S is the number of bytes actually read (the
 // size at opening, or less when the file shrank meanwhile). The caller has made

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/files/malloc_bytes.h"
+#include "bignum/storage.h"
 
 class InputFile {
 public:

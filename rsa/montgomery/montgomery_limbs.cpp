@@ -12,11 +12,6 @@ constexpr int AlignmentWords = 8;  // 64 bytes: one 512-bit vector
 
 uint64_t limbMask(int bits) { return bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
-// The real digit i of x as an integer (digits hold whole numbers 0..65535).
-uint64_t digitOf(const BigNum& x, int i) { return static_cast<uint64_t>(x.re[i]); }
-
-bool bitOf(const BigNum& x, int i) { return (digitOf(x, i / 16) >> (i % 16)) & 1; }
-
 // Digit i (bits 16i .. 16i + 15) of a plain limb number. With 52-bit limbs a
 // digit may straddle two limbs; with 64-bit limbs it never does.
 int digitOfLimbs(const uint64_t* x, int n, int bits, int i) {
@@ -29,7 +24,7 @@ int digitOfLimbs(const uint64_t* x, int n, int bits, int i) {
 }  // namespace
 
 LimbBuffer::LimbBuffer(int words) : block_(allocateDigits(words + AlignmentWords)) {
-    if (block_ == nullptr) throw aError{1, 3, 0};
+    if (block_ == nullptr) throw aError{error_kind::Storage, error_origin::WorkNumber, 0};
     auto address = reinterpret_cast<std::uintptr_t>(block_);
     address = (address + 8 * AlignmentWords - 1) & ~std::uintptr_t{8 * AlignmentWords - 1};
     words_ = reinterpret_cast<uint64_t*>(address);
@@ -80,7 +75,7 @@ void limbsOf(uint64_t* out, const BigNum& x, int n, int bits) {
     const uint64_t mask = limbMask(bits);
     for (int i = 0; 16 * i < length; ++i) {
         int position = 16 * i, limb = position / bits, offset = position % bits;
-        uint64_t digit = digitOf(x, i);
+        auto digit = static_cast<uint64_t>(digitAt(x, i));
         out[limb] |= (digit << offset) & mask;
         if (offset + 16 > bits && limb + 1 < n) out[limb + 1] |= digit >> (bits - offset);
     }
@@ -96,7 +91,7 @@ void congruentLimbs(uint64_t* out, const BigNum& x, const uint64_t* m, int n, in
         return;
     }
     for (int i = 0; i < n; ++i) out[i] = 0;
-    for (int i = length - 1; i >= 0; --i) shiftInBit(out, bitOf(x, i), m, n, bits);
+    for (int i = length - 1; i >= 0; --i) shiftInBit(out, bitAt(x, i), m, n, bits);
 }
 
 BigNum bigNumFromLimbs(const uint64_t* x, int n, int bits) {

@@ -15,9 +15,7 @@ void MontgomeryWorkspace::fit(const MontgomeryShape& shape) {
     scratchWords_ = shape.scratchWords;
 }
 
-bool MontgomeryParams::suits(const BigNum& modulus) {
-    return modulus.reLen > 0 && (static_cast<int>(modulus.re[0]) & 1) == 1;
-}
+bool MontgomeryParams::suits(const BigNum& modulus) { return bitAt(modulus, 0); }
 
 MontgomeryParams::MontgomeryParams(const BigNum& modulus)
     : MontgomeryParams(modulus, montgomeryKernelFor(modulus.bitLength())) {}

@@ -12,18 +12,15 @@
 
 namespace {
 
-// Digit i of the exponent's real magnitude, 0 beyond its digits.
-unsigned exponentDigit(const BigNum& e, int i) { return i < e.reLen ? static_cast<unsigned>(e.re[i]) : 0; }
-
 // Bits low .. low + count - 1 (count <= 16) of the exponent's real magnitude.
 int exponentBits(const BigNum& e, int low, int count) {
-    unsigned pair = exponentDigit(e, low / 16) | (exponentDigit(e, low / 16 + 1) << 16);
+    auto pair = static_cast<unsigned>(digitAt(e, low / 16) | (digitAt(e, low / 16 + 1) << 16));
     return static_cast<int>((pair >> (low % 16)) & ((1u << count) - 1));
 }
 
 int onesIn(const BigNum& e) {
     int ones = 0;
-    for (int i = 0; i < e.reLen; ++i) ones += __builtin_popcount(exponentDigit(e, i));
+    for (int i = 0; i < e.reLen; ++i) ones += __builtin_popcount(static_cast<unsigned>(digitAt(e, i)));
     return ones;
 }
 

@@ -78,8 +78,6 @@ void checkValue(const BigNum& x, const mpz_class& re, const mpz_class& im) {
     FUZZ_CHECK(imagToMpz(x) == im);
 }
 
-bool isZero(const BigNum& x) { return x.reTop() < 0; }
-
 enum Operation {
     Sum, Difference, Product, TransformProduct, Quotient, Remainder, ShiftLeft, ShiftRight,
     Comparisons, PowMod, InPlace, NumberTheory, OperationCount
