@@ -89,15 +89,16 @@ CrtKey::CrtKey(const BigNum& n, const BigNum& e, const BigNum& d, const PrivateK
 std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
     const BigNum& p = parts_.p;
     const BigNum& q = parts_.q;
-    // The two halves side by side when the kernel can interleave them.
+    // The two halves side by side when the kernel can interleave them. c
+    // (below n = p q, or at least below the square of R) goes in as it is:
+    // entering Montgomery form reduces it.
     MontgomeryWorkspace workP, workQ;
     const auto [m1, m2] = MontgomeryParams::canPair(modP_, modQ_)
-                              ? MontgomeryParams::powModPair(modP_, c % p, parts_.dP, workP, modQ_, c % q,
-                                                             parts_.dQ, workQ)
-                              : std::pair{modP_.powMod(c % p, parts_.dP, workP), modQ_.powMod(c % q, parts_.dQ, workQ)};
+                              ? MontgomeryParams::powModPair(modP_, c, parts_.dP, workP, modQ_, c, parts_.dQ, workQ)
+                              : std::pair{modP_.powMod(c, parts_.dP, workP), modQ_.powMod(c, parts_.dQ, workQ)};
     // m2 < q < p, so m1 - m2 lies above -p.
     const BigNum difference = m1 >= m2 ? m1 - m2 : m1 + p - m2;
-    const BigNum h = (difference * parts_.qInv) % p;
+    const BigNum h = modP_.multiplyMod(difference, parts_.qInv, workP);
     BigNum m = h * q + m2;
     m.normalize();
     BigNum reduced = c % n_;

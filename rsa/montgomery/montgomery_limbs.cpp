@@ -46,6 +46,17 @@ bool atLeast(const uint64_t* a, const uint64_t* b, int n) {
     return true;
 }
 
+bool addLimbs(uint64_t* a, const uint64_t* b, int n, int bits) {
+    const uint64_t mask = limbMask(bits);
+    u128 carry = 0;
+    for (int i = 0; i < n; ++i) {
+        u128 sum = static_cast<u128>(a[i]) + b[i] + carry;
+        a[i] = static_cast<uint64_t>(sum) & mask;
+        carry = sum >> bits;
+    }
+    return carry != 0;
+}
+
 void subtractLimbs(uint64_t* a, const uint64_t* b, int n, int bits) {
     const uint64_t mask = limbMask(bits);
     uint64_t borrow = 0;

@@ -30,6 +30,9 @@ uint64_t negativeInverse(uint64_t m0, int bits);
 // a >= b over n limbs.
 bool atLeast(const uint64_t* a, const uint64_t* b, int n);
 
+// a += b over n limbs of `bits` bits; returns the carry out of the top limb.
+bool addLimbs(uint64_t* a, const uint64_t* b, int n, int bits);
+
 // a -= b over n limbs of `bits` bits; requires a >= b.
 void subtractLimbs(uint64_t* a, const uint64_t* b, int n, int bits);
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 void MontgomeryWorkspace::fit(const MontgomeryShape& shape) {
-    const int words = SlotCount * shape.storedWords + shape.scratchWords + shape.limbs;
+    const int words = SlotCount * shape.storedWords + shape.scratchWords + 2 * shape.limbs;
     if (words > words_) {
         buffer_ = std::make_unique<LimbBuffer>(words);
         words_ = words;
@@ -46,7 +46,14 @@ void MontgomeryParams::setUp(const BigNum& modulus) {
     one[0] = 1;
     kernel_.store(words + UnitSlot * shape_.storedWords, one, shape_);
 
-    setUpPowersOfR(words + RSquaredSlot * shape_.storedWords, w);
+    uint64_t* square = words + RSquaredSlot * shape_.storedWords;
+    setUpPowersOfR(square, w);
+    // R^3 = R^2 * R^2 / R, reduced below m so that any stored value may be its factor.
+    uint64_t* cube = words + RCubedSlot * shape_.storedWords;
+    multiply(cube, square, square, w);
+    kernel_.load(one, cube, shape_);
+    reduceOnce(one);
+    kernel_.store(cube, one, shape_);
 }
 
 void MontgomeryParams::multiply(uint64_t* r, const uint64_t* a, const uint64_t* b,

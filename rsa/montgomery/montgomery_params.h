@@ -27,17 +27,18 @@ public:
 private:
     friend class MontgomeryParams;
     static constexpr int MaxWindow = 6;
-    enum Slot { AccSlot, TableSlot };
+    enum Slot { AccSlot, SpareSlot, TableSlot };
     static constexpr int SlotCount = TableSlot + (1 << (MaxWindow - 1));
 
     // Makes room for the shape; failure: aError {1, 3, 0}.
     void fit(const MontgomeryShape& shape);
     uint64_t* slot(int index) const { return buffer_->words() + index * storedWords_; }
     uint64_t* acc() const { return slot(AccSlot); }
+    uint64_t* spare() const { return slot(SpareSlot); }
     uint64_t* oddPower(int v) const { return slot(TableSlot + v / 2); }
     uint64_t* power(int v) const { return slot(TableSlot + v); }  // fixed windows: every power
     uint64_t* scratch() const { return slot(SlotCount); }
-    uint64_t* plain() const { return scratch() + scratchWords_; }
+    uint64_t* plain() const { return scratch() + scratchWords_; }  // 2n limbs
 
     std::unique_ptr<LimbBuffer> buffer_;
     int words_ = 0;
@@ -66,6 +67,9 @@ public:
     // The same in a workspace of its own.
     BigNum powMod(const BigNum& base, const BigNum& exponent) const;
 
+    // |a| * |b| mod m for |a| and |b| below m, normalized. Failure: aError {1, 3, 0}.
+    BigNum multiplyMod(const BigNum& a, const BigNum& b, MontgomeryWorkspace& workspace) const;
+
     // Whether powModPair can take these two: one kernel, one shape.
     static bool canPair(const MontgomeryParams& first, const MontgomeryParams& second);
 
@@ -81,9 +85,9 @@ public:
     const MontgomeryKernel& kernel() const { return kernel_; }
 
 private:
-    // Residues in the kernel's storage order, one slot each: m, R^2 mod m and
-    // the plain number 1; then m as plain limbs.
-    enum Slot { ModulusSlot, RSquaredSlot, UnitSlot, SlotCount };
+    // Residues in the kernel's storage order, one slot each: m, R^2 mod m,
+    // R^3 mod m and the plain number 1; then m as plain limbs.
+    enum Slot { ModulusSlot, RSquaredSlot, RCubedSlot, UnitSlot, SlotCount };
 
     const uint64_t* slot(int index) const { return storage_.words() + index * shape_.storedWords; }
     const uint64_t* plainModulus() const { return slot(SlotCount); }
@@ -91,6 +95,7 @@ private:
     void reduceOnce(uint64_t* plain) const;
     void setUp(const BigNum& modulus);
     void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;
+    void enter(uint64_t* stored, const BigNum& x, MontgomeryWorkspace& w) const;
     void buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const;
     void raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const;
     BigNum leave(uint64_t* acc, MontgomeryWorkspace& w) const;

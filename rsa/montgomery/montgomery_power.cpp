@@ -59,15 +59,42 @@ Window windowFrom(const BigNum& e, int top, int w) {
 
 }  // namespace
 
-// The base goes in through a product with R^2 mod m: base * R^2 / R = base * R
-// mod m. Entries are the odd powers x^1, x^3, .. x^(2^w - 1) in Montgomery
-// form, each the one before times x^2 (held in the accumulator meanwhile).
-void MontgomeryParams::buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const {
+// stored = |x| R mod m, below slack * m. A number of n limbs goes in through
+// a product with R^2 mod m: x * R^2 / R. One of up to 2n limbs, x = high *
+// 2^(limbBits n) + low (a block of a CRT key, below the square of its primes'
+// R), as low * R^2 / R + high * R^3 / R, added modulo m. Longer numbers are
+// reduced one bit at a time first (congruentLimbs).
+void MontgomeryParams::enter(uint64_t* stored, const BigNum& x, MontgomeryWorkspace& w) const {
+    const int n = shape_.limbs;
+    const int length = x.bitLength();
     uint64_t* plain = w.plain();
-    congruentLimbs(plain, base, plainModulus(), shape_.limbs, limbBits_);
+    if (length > 2 * n * limbBits_) {
+        congruentLimbs(plain, x, plainModulus(), n, limbBits_);
+    } else {
+        limbsOf(plain, x, 2 * n, limbBits_);
+    }
+    kernel_.store(stored, plain, shape_);
+    multiply(stored, stored, slot(RSquaredSlot), w);
+    if (length <= n * limbBits_ || length > 2 * n * limbBits_) return;
+    uint64_t* high = w.spare();
+    kernel_.store(high, plain + n, shape_);
+    multiply(high, high, slot(RCubedSlot), w);
+    // Each below slack * m: their sum in plain limbs, brought below m.
+    kernel_.load(plain, stored, shape_);
+    kernel_.load(plain + n, high, shape_);
+    bool carry = addLimbs(plain, plain + n, n, limbBits_);
+    while (carry || atLeast(plain, plainModulus(), n)) {
+        subtractLimbs(plain, plainModulus(), n, limbBits_);
+        carry = false;
+    }
+    kernel_.store(stored, plain, shape_);
+}
+
+// Entries are the odd powers x^1, x^3, .. x^(2^w - 1) in Montgomery form,
+// each the one before times x^2 (held in the accumulator meanwhile).
+void MontgomeryParams::buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const {
     uint64_t* x = w.oddPower(1);
-    kernel_.store(x, plain, shape_);
-    multiply(x, x, slot(RSquaredSlot), w);
+    enter(x, base, w);
     if (window == 1) return;
     uint64_t* square = w.acc();
     multiply(square, x, x, w);
@@ -124,6 +151,21 @@ BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent) cons
     return powMod(base, exponent, w);
 }
 
+// a * b / R, then times R^2 / R: a * b mod m, below slack * m; leave brings it below m.
+BigNum MontgomeryParams::multiplyMod(const BigNum& a, const BigNum& b, MontgomeryWorkspace& w) const {
+    w.fit(shape_);
+    uint64_t* plain = w.plain();
+    uint64_t* acc = w.acc();
+    uint64_t* other = w.spare();
+    limbsOf(plain, a, shape_.limbs, limbBits_);
+    kernel_.store(acc, plain, shape_);
+    limbsOf(plain, b, shape_.limbs, limbBits_);
+    kernel_.store(other, plain, shape_);
+    multiply(acc, acc, other, w);
+    multiply(acc, acc, slot(RSquaredSlot), w);
+    return leave(acc, w);
+}
+
 bool MontgomeryParams::canPair(const MontgomeryParams& first, const MontgomeryParams& second) {
     return &first.kernel_ == &second.kernel_ && first.shape_.limbs == second.shape_.limbs &&
            first.shape_.storedWords == second.shape_.storedWords;
@@ -146,11 +188,8 @@ std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p
                     const uint64_t* b2) {
         kernel.multiplyPair(r1, a1, b1, p1.modulus_, w1.scratch(), r2, a2, b2, p2.modulus_, w2.scratch());
     };
-    congruentLimbs(w1.plain(), x1, p1.plainModulus(), p1.shape_.limbs, p1.limbBits_);
-    kernel.store(w1.power(1), w1.plain(), p1.shape_);
-    congruentLimbs(w2.plain(), x2, p2.plainModulus(), p2.shape_.limbs, p2.limbBits_);
-    kernel.store(w2.power(1), w2.plain(), p2.shape_);
-    both(w1.power(1), w1.power(1), p1.slot(RSquaredSlot), w2.power(1), w2.power(1), p2.slot(RSquaredSlot));
+    p1.enter(w1.power(1), x1, w1);
+    p2.enter(w2.power(1), x2, w2);
     both(w1.power(0), p1.slot(UnitSlot), p1.slot(RSquaredSlot), w2.power(0), p2.slot(UnitSlot),
          p2.slot(RSquaredSlot));
     for (int v = 2; v < (1 << Window); ++v)
