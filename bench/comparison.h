@@ -40,8 +40,18 @@ int addComparisonRows(RowFactory factory);
 // Every row of every registered factory, in registration order.
 std::vector<ComparisonRow> buildComparisonRows();
 
+// A line printed under the table, made when the table is printed (after
+// every row ran). Returns a dummy value for static registration.
+int addTableNote(std::function<std::string()> note);
+
+// Every registered note's line, in registration order.
+std::vector<std::string> tableNotes();
+
 #define TESSARIN_COMPARISON_ROWS_CONCAT2(a, b) a##b
 #define TESSARIN_COMPARISON_ROWS_CONCAT(a, b) TESSARIN_COMPARISON_ROWS_CONCAT2(a, b)
 #define TESSARIN_COMPARISON_ROWS(factory)                                                   \
     static const int TESSARIN_COMPARISON_ROWS_CONCAT(comparisonRows_, __LINE__) [[maybe_unused]] = \
         addComparisonRows(factory)
+#define TESSARIN_TABLE_NOTE(note)                                                             \
+    static const int TESSARIN_COMPARISON_ROWS_CONCAT(tableNote_, __LINE__) [[maybe_unused]] = \
+        addTableNote(note)

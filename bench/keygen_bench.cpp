@@ -1,5 +1,6 @@
 // Key generation: generateKeys at every key size the application offers, beside
-// OpenSSL's RSA_generate_key_ex with e = 65537 in the same process. Both draw
+// OpenSSL's RSA_generate_key_ex with e = 65537 (and at 2048 bits also with
+// e = 32771) in the same process. Both draw
 // fresh primes every time, so single runs scatter widely: each figure is the
 // median of several repetitions of one key each (21 at 2048 bits).
 
@@ -29,10 +30,10 @@ void generateTessarinKey(int keyBits) {
     std::free(n);
 }
 
-void generateOpenSslKey(int keyBits) {
+void generateOpenSslKey(int keyBits, unsigned long publicExponent) {
     RSA* rsa = RSA_new();
     BIGNUM* e = BN_new();
-    const bool made = rsa && e && BN_set_word(e, RSA_F4) &&
+    const bool made = rsa && e && BN_set_word(e, publicExponent) &&
                       RSA_generate_key_ex(rsa, keyBits, e, nullptr) == 1;
     BN_free(e);
     RSA_free(rsa);
@@ -42,13 +43,17 @@ void generateOpenSslKey(int keyBits) {
     }
 }
 
-ComparisonRow keyGenerationRow(int keyBits, int repetitions) {
+// OpenSSL with e = 65537, or with another e: OpenSSL 3.0 takes its slower
+// FIPS 186-4 generator for e = 65537 at 2048 bits and more, so e = 32771 is
+// the like-for-like row there.
+ComparisonRow keyGenerationRow(int keyBits, int repetitions, unsigned long opensslExponent = RSA_F4) {
     ComparisonRow row;
     row.work = "generateKeys " + std::to_string(keyBits);
+    if (opensslExponent != RSA_F4) row.work += " (OpenSSL e=" + std::to_string(opensslExponent) + ")";
     row.tessarin.run = [keyBits] { generateTessarinKey(keyBits); };
     row.tessarin.iterations = 1;
     row.tessarin.repetitions = repetitions;
-    row.openssl.run = [keyBits] { generateOpenSslKey(keyBits); };
+    row.openssl.run = [keyBits, opensslExponent] { generateOpenSslKey(keyBits, opensslExponent); };
     row.openssl.iterations = 1;
     row.openssl.repetitions = repetitions;
     return row;
@@ -56,7 +61,7 @@ ComparisonRow keyGenerationRow(int keyBits, int repetitions) {
 
 std::vector<ComparisonRow> keyGenerationRows() {
     return {keyGenerationRow(512, 31), keyGenerationRow(1024, 21), keyGenerationRow(1536, 15),
-            keyGenerationRow(2048, 21)};
+            keyGenerationRow(2048, 21), keyGenerationRow(2048, 21, 32771)};
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // far less than wall time. Repetitions of all rows run in random interleaved
 // order (unless --benchmark_enable_random_interleaving=false is given), so a
 // load that comes and goes weighs on every column alike. A row with a part
-// (see ComparisonRow) gets a line under the table with the part's share.
+// (see ComparisonRow) gets a line under the table with the part's share, and
+// each table note (TESSARIN_TABLE_NOTE) a line of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -185,5 +186,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     printTable(rows, collector.mediansMs);
     printShares(rows);
+    for (const std::string& line : tableNotes()) std::printf("\n%s\n", line.c_str());
     return 0;
 }

@@ -2,17 +2,20 @@
 // context made once per modulus, as for a key in use), on the same random odd
 // moduli, bases and exponents, full-length exponents and the exponent 65537;
 // and the literal powModReference (FFT products, long division) as the
-// baseline that every faster path is measured against.
+// baseline that every faster path is measured against. At 1024 and 2048 bits
+// also each Montgomery kernel this CPU runs, with its parameters set up once.
 
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "bench/comparison.h"
+#include "rsa/montgomery/montgomery_params.h"
 #include "rsa/pow_mod.h"
 #include "tests/support/gmp_support.h"
 
@@ -79,36 +82,34 @@ struct TessarinOperands {
         : base(fromMpz(o.base)), exponent(fromMpz(o.exponent)), modulus(fromMpz(o.modulus)) {}
 };
 
-using PowModFunction = BigNum (*)(const BigNum&, const BigNum&, const BigNum&);
+// Tessarin's side of a row: x^y mod m on the row's operands.
+using OurPowMod = std::function<BigNum(const TessarinOperands&)>;
 
 // The three computations must agree before they are timed.
-void requireSameResults(const std::string& work, const Operands& o, PowModFunction ours,
-                        TessarinOperands& tessarin, OpenSslOperands& openssl) {
+void requireSameResults(const std::string& work, const Operands& o, const OurPowMod& ours,
+                        const TessarinOperands& tessarin, OpenSslOperands& openssl) {
     mpz_class expected;
     mpz_powm(expected.get_mpz_t(), o.base.get_mpz_t(), o.exponent.get_mpz_t(),
              o.modulus.get_mpz_t());
     openssl.powMod();
-    mpz_class result = toMpz(ours(tessarin.base, tessarin.exponent, tessarin.modulus));
+    mpz_class result = toMpz(ours(tessarin));
     if (result != expected || openssl.resultValue() != expected) {
         std::fprintf(stderr, "%s: the results differ\n", work.c_str());
         std::exit(1);
     }
 }
 
-ComparisonRow powModRow(const std::string& name, PowModFunction ours, int bits,
-                        bool fullExponent) {
-    std::string work =
-        name + " " + std::to_string(bits) + (fullExponent ? " full exponent" : " e=65537");
+ComparisonRow powModRowWith(const std::string& work, int bits, bool fullExponent,
+                            const std::function<OurPowMod(const TessarinOperands&)>& makeOurs) {
     auto operands = std::make_shared<Operands>(makeOperands(bits, fullExponent));
     auto tessarin = std::make_shared<TessarinOperands>(*operands);
     auto openssl = std::make_shared<OpenSslOperands>(*operands);
+    OurPowMod ours = makeOurs(*tessarin);
     requireSameResults(work, *operands, ours, *tessarin, *openssl);
 
     ComparisonRow row;
     row.work = work;
-    row.tessarin.run = [ours, tessarin] {
-        benchmark::DoNotOptimize(ours(tessarin->base, tessarin->exponent, tessarin->modulus));
-    };
+    row.tessarin.run = [ours, tessarin] { benchmark::DoNotOptimize(ours(*tessarin)); };
     row.gmp.run = [operands] {
         mpz_class r;
         mpz_powm(r.get_mpz_t(), operands->base.get_mpz_t(), operands->exponent.get_mpz_t(),
@@ -119,12 +120,37 @@ ComparisonRow powModRow(const std::string& name, PowModFunction ours, int bits,
     return row;
 }
 
+using PowModFunction = BigNum (*)(const BigNum&, const BigNum&, const BigNum&);
+
+ComparisonRow powModRow(const std::string& name, PowModFunction function, int bits, bool fullExponent) {
+    std::string work = name + " " + std::to_string(bits) + (fullExponent ? " full exponent" : " e=65537");
+    return powModRowWith(work, bits, fullExponent, [function](const TessarinOperands&) {
+        return [function](const TessarinOperands& t) { return function(t.base, t.exponent, t.modulus); };
+    });
+}
+
+// One kernel forced, its parameters set up once (as OpenSSL's Montgomery
+// context is), one workspace for every call. No row where this CPU lacks the
+// kernel.
+void addKernelRows(std::vector<ComparisonRow>& rows, int bits) {
+    for (const MontgomeryKernel* kernel : montgomeryKernels()) {
+        if (!kernel->runsOnThisCpu() || kernel->maxModulusBits() < bits) continue;
+        std::string work = "powMod " + std::to_string(bits) + " full exponent " + kernel->name();
+        rows.push_back(powModRowWith(work, bits, true, [kernel](const TessarinOperands& t) {
+            auto params = std::make_shared<const MontgomeryParams>(t.modulus, *kernel);
+            auto workspace = std::make_shared<MontgomeryWorkspace>();
+            return [params, workspace](const TessarinOperands& o) { return params->powMod(o.base, o.exponent, *workspace); };
+        }));
+    }
+}
+
 std::vector<ComparisonRow> powModRows() {
     std::vector<ComparisonRow> rows;
     for (bool fullExponent : {true, false}) {
         for (int bits : {512, 1024, 1536, 2048})
             rows.push_back(powModRow("powMod", &powMod, bits, fullExponent));
     }
+    for (int bits : {1024, 2048}) addKernelRows(rows, bits);
     // The literal path takes a tenth of a second and more per exponentiation
     // at the larger sizes: few iterations.
     for (int bits : {512, 1024, 1536, 2048}) {

@@ -1,0 +1,120 @@
+// Core cycles per Montgomery product of the IFMA kernel at 1024 and 2048
+// bits, alone and two at once (multiplyPair, as the halves of a CRT
+// decryption run), beside the bound the multiply-add units set: the
+// vpmadd52 count of one product over the two the CPU issues per cycle.
+// Without access to the cycle counter the core clock is measured first, by a
+// chain of dependent additions (one per cycle); each product's time is the
+// least over many runs, so load on the machine only lengthens the run.
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/comparison.h"
+#include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_limbs.h"
+
+namespace {
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Core cycles per second: a loop of dependent additions takes one cycle each.
+double coreHertz() {
+    constexpr long Additions = 200'000'000;
+    double best = 1e9;
+    for (int trial = 0; trial < 3; ++trial) {
+        long counter = Additions, sum = 0;
+        const double start = threadSeconds();
+        asm volatile("1:\n\t"
+                     "addq $1, %[sum]\n\t"
+                     "decq %[counter]\n\t"
+                     "jnz 1b"
+                     : [sum] "+r"(sum), [counter] "+r"(counter));
+        best = std::min(best, threadSeconds() - start);
+    }
+    return static_cast<double>(Additions) / best;
+}
+
+// One odd modulus of `bits` bits and operands below it, in the kernel's layout.
+struct KernelOperands {
+    MontgomeryShape shape;
+    std::vector<uint64_t> modulus, a, b, r1, r2;
+    MontgomeryModulus m;
+
+    KernelOperands(const MontgomeryKernel& kernel, int bits) : shape(kernel.shape(bits)) {
+        const int limbBits = kernel.limbBits();
+        std::mt19937_64 rng(static_cast<unsigned long>(bits));
+        std::vector<uint64_t> plain(shape.limbs, 0);
+        for (int bit = 0; bit < bits; ++bit)
+            if (bit == 0 || bit == bits - 1 || (rng() & 1)) plain[bit / limbBits] |= uint64_t{1} << (bit % limbBits);
+        modulus = stored(kernel, plain);
+        for (uint64_t& limb : plain) limb >>= 1;  // below the modulus
+        a = stored(kernel, plain);
+        b = a;
+        r1 = r2 = a;
+        m = {modulus.data(), negativeInverse(modulus[0], limbBits), shape};
+    }
+
+    std::vector<uint64_t> stored(const MontgomeryKernel& kernel, const std::vector<uint64_t>& plain) const {
+        std::vector<uint64_t> s(shape.storedWords);
+        kernel.store(s.data(), plain.data(), shape);
+        return s;
+    }
+};
+
+// Least seconds per call of `run` over batches.
+template <typename Run>
+double leastSecondsPerCall(Run run) {
+    constexpr int Calls = 500, Batches = 200;
+    double best = 1e9;
+    for (int batch = 0; batch < Batches; ++batch) {
+        const double start = threadSeconds();
+        for (int i = 0; i < Calls; ++i) run();
+        best = std::min(best, (threadSeconds() - start) / Calls);
+    }
+    return best;
+}
+
+// vpmadd52 instructions of one product: per limb step 4 per register and one
+// for the quotient (montgomery_ifma.cpp).
+int multiplyAdds(const MontgomeryShape& shape) {
+    const int registers = shape.storedWords / 8;
+    return shape.limbs * (4 * registers + 1);
+}
+
+std::string ifmaCycles() {
+    const MontgomeryKernel& kernel = ifmaMontgomeryKernel();
+    if (!kernel.runsOnThisCpu()) return "IFMA product: this CPU has no AVX-512 IFMA";
+    const double hertz = coreHertz();
+    std::string text = "IFMA product, core cycles at " + std::to_string(hertz / 1e9).substr(0, 4) + " GHz:";
+    for (int bits : {1024, 2048}) {
+        KernelOperands o(kernel, bits);
+        const double single = leastSecondsPerCall([&] { kernel.multiply(o.r1.data(), o.r1.data(), o.b.data(), o.m, nullptr); });
+        const double pair = leastSecondsPerCall([&] {
+            kernel.multiplyPair(o.r1.data(), o.r1.data(), o.b.data(), o.m, nullptr, o.r2.data(), o.r2.data(), o.b.data(),
+                                o.m, nullptr);
+        });
+        const double bound = multiplyAdds(o.shape) / 2.0;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "\n  %d bits (%d limbs in %d registers): %.0f cycles alone, %.0f each of a pair; "
+                      "bound %.0f (%.2f x and %.2f x)",
+                      bits, o.shape.limbs, o.shape.storedWords / 8, single * hertz, pair * hertz / 2, bound,
+                      single * hertz / bound, pair * hertz / 2 / bound);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+TESSARIN_TABLE_NOTE(ifmaCycles);
