@@ -133,21 +133,31 @@ bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     return true;
 }
 
+// Why the key cannot serve the operation, or nothing.
+using KeyRefusal = std::optional<std::string> (*)(const LoadedKey&);
+
+// Encrypting with a private exponent would let anyone with the public key
+// read the file. Decryption needs no such rule: a wrong key's output is
+// refused by the ciphertext checks.
+std::optional<std::string> notAnEncryptionKey(const LoadedKey& key) { return wrongKind(key, false); }
+std::optional<std::string> anyKeyServes(const LoadedKey&) { return std::nullopt; }
+
 using FileOperation = bool (*)(const LoadedKey&, const FileJob&, bool);
 
 // Every job is tried; the status is a failure when any of them failed.
-int runCrypt(const CryptOptions& options, FileOperation operation, bool binaryOutput) {
-    const std::optional<std::vector<FileJob>> jobs = planFileJobs(options.inputs, options.output);
-    if (!jobs) return ExitFailed;
-    if (binaryOutput && jobs->size() == 1 && jobs->front().output == "-" && ::isatty(STDOUT_FILENO) == 1)
+int runCrypt(const CryptOptions& options, FileOperation operation, KeyRefusal refusal, bool binaryOutput) {
+    const FilePlan plan = planFileJobs(options.inputs, options.output);
+    if (binaryOutput && plan.jobs.size() == 1 && plan.jobs.front().output == "-" && ::isatty(STDOUT_FILENO) == 1)
         throw UsageError("ciphertext is not written to a terminal; use -o FILE or a pipe");
-    const KeyLoad load = loadKeyFile(options.keyFile);
-    if (!load.key) {
+    KeyLoad load = loadKeyFile(options.keyFile);
+    if (load.key) load.reason = refusal(*load.key).value_or("");
+    if (!load.reason.empty()) {
         reportFailure(options.keyFile, load.reason);
         return ExitFailed;
     }
+    if (!makeOutputFolder(plan)) return ExitFailed;
     int status = ExitOk;
-    for (const FileJob& job : *jobs) {
+    for (const FileJob& job : plan.jobs) {
         if (auto problem = outputOverInput(job.output, {job.input, options.keyFile})) {
             reportFailure(job.output, *problem);
             status = ExitFailed;
@@ -162,10 +172,10 @@ int runCrypt(const CryptOptions& options, FileOperation operation, bool binaryOu
 
 int runEncrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("encrypt", EncryptHelp, std::move(args));
-    return options ? runCrypt(*options, encryptOne, true) : ExitOk;
+    return options ? runCrypt(*options, encryptOne, notAnEncryptionKey, true) : ExitOk;
 }
 
 int runDecrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("decrypt", DecryptHelp, std::move(args));
-    return options ? runCrypt(*options, decryptOne, false) : ExitOk;
+    return options ? runCrypt(*options, decryptOne, anyKeyServes, false) : ExitOk;
 }

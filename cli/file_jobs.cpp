@@ -21,26 +21,16 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(path, ignored);
 }
 
-// Creates the folder and its parents; false after reporting why not.
-bool makeFolder(const std::string& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!error && isFolder(folder)) return true;
-    reportFailure(folder, error ? error.message() : "not a folder");
-    return false;
-}
-
 }  // namespace
 
-std::optional<std::vector<FileJob>> planFileJobs(std::vector<std::string> inputs,
-                                                 const std::optional<std::string>& output) {
+FilePlan planFileJobs(std::vector<std::string> inputs, const std::optional<std::string>& output) {
     if (inputs.empty()) inputs.push_back("-");
     if (inputs.size() == 1) {
         const std::string& input = inputs.front();
         const std::string target = output.value_or("-");
-        if (target == "-" || !isFolder(target)) return std::vector<FileJob>{{input, target}};
+        if (target == "-" || !isFolder(target)) return {{{input, target}}, std::nullopt};
         if (input == "-") throw UsageError("standard input has no name to write under in the folder " + target);
-        return std::vector<FileJob>{{input, inFolder(target, input)}};
+        return {{{input, inFolder(target, input)}}, std::nullopt};
     }
     if (!output || *output == "-") throw UsageError("several files need a folder: -o DIR");
     std::set<std::string> names;
@@ -49,10 +39,18 @@ std::optional<std::vector<FileJob>> planFileJobs(std::vector<std::string> inputs
         if (!names.insert(ownName(input)).second)
             throw UsageError("two inputs named " + ownName(input) + " would write the same output");
     }
-    if (!makeFolder(*output)) return std::nullopt;
-    std::vector<FileJob> jobs;
-    for (const std::string& input : inputs) jobs.push_back({input, inFolder(*output, input)});
-    return jobs;
+    FilePlan plan{{}, output};
+    for (const std::string& input : inputs) plan.jobs.push_back({input, inFolder(*output, input)});
+    return plan;
+}
+
+bool makeOutputFolder(const FilePlan& plan) {
+    if (!plan.folder) return true;
+    std::error_code error;
+    fs::create_directories(*plan.folder, error);
+    if (!error && isFolder(*plan.folder)) return true;
+    reportFailure(*plan.folder, error ? error.message() : "not a folder");
+    return false;
 }
 
 std::optional<std::string> outputOverInput(const std::string& output, const std::vector<std::string>& readFiles) {

@@ -12,12 +12,19 @@ struct FileJob {
     std::string output;  // a file name, or "-" for standard output
 };
 
+struct FilePlan {
+    std::vector<FileJob> jobs;
+    std::optional<std::string> folder;  // the output folder of several inputs
+};
+
 // The jobs for the operands (none: standard input) and the -o value (if
 // given). Throws UsageError for several inputs without -o, "-" among several
-// inputs, and two inputs with the same file name. Creates a missing folder
-// for several inputs; returns nothing after reporting when that fails.
-std::optional<std::vector<FileJob>> planFileJobs(std::vector<std::string> inputs,
-                                                 const std::optional<std::string>& output);
+// inputs, and two inputs with the same file name.
+FilePlan planFileJobs(std::vector<std::string> inputs, const std::optional<std::string>& output);
+
+// Creates the plan's output folder and its parents when missing; false after
+// reporting why it cannot be had.
+bool makeOutputFolder(const FilePlan& plan);
 
 // Why the output must not be written, given the files the job reads (an
 // output that is one of them would replace it), or nothing.

@@ -65,6 +65,8 @@ KeyLoad loadKeyFile(const std::string& path) {
 
 bool holdsPrivateExponent(const LoadedKey& key) { return bitLengthOf(key.exponent) > key.bits / 2; }
 
-std::string keyKind(const LoadedKey& key) {
-    return holdsPrivateExponent(key) ? "decryption key" : "encryption key";
+std::optional<std::string> wrongKind(const LoadedKey& key, bool decryptionKeyWanted) {
+    if (holdsPrivateExponent(key) == decryptionKeyWanted) return std::nullopt;
+    return "is " + std::string(decryptionKeyWanted ? "an encryption key" : "a decryption key") + ", not " +
+           (decryptionKeyWanted ? "a decryption key" : "an encryption key");
 }

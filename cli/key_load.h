@@ -30,5 +30,8 @@ std::optional<std::string> keyTextsProblem(int bits, const std::string& exponent
 // exponents are short (65537 from our key generation and from OpenSSL).
 bool holdsPrivateExponent(const LoadedKey& key);
 
-// "encryption key" or "decryption key", by the exponent.
-std::string keyKind(const LoadedKey& key);
+// Why the key is not of the kind asked for (an encryption key where a
+// decryption key is wanted, or the other way round), or nothing. A private
+// exponent used as a public one would let anyone with the public key read
+// the files and would publish the private key.
+std::optional<std::string> wrongKind(const LoadedKey& key, bool decryptionKeyWanted);

@@ -99,6 +99,9 @@ TEST_F(CliFiles, RefusalsNameTheFileAndTheReasonAndWriteNothing) {
     const Case cases[] = {
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "x", "nothing"}, "nothing: No such file or directory"},
         {{"encrypt", "-k", "nokey", "-o", "x", "plain"}, "nokey: No such file or directory"},
+        {{"encrypt", "-k", "nokey", "-o", "x", "plain", "odd.enc"}, "nokey: No such file or directory"},
+        {{"encrypt", "-k", "RSAkeyDC1.bin", "-o", "x", "plain"},
+         "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "x", "."}, ".: Is a directory"},
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "plain", "plain"}, "plain: is also an input; not replaced"},
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "RSAkeyEC1.bin", "plain"}, "RSAkeyEC1.bin: is also an input; not replaced"},
@@ -116,7 +119,7 @@ TEST_F(CliFiles, RefusalsNameTheFileAndTheReasonAndWriteNothing) {
         const CliResult result = runCliWith(c.args, "");
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("tessarin-cli: " + c.message), std::string::npos) << result.err;
-        EXPECT_FALSE(fileExists("x"));
+        EXPECT_FALSE(fileExists("x")) << "neither an output nor its folder";
     }
     EXPECT_EQ(readFile("plain"), "text");
 }

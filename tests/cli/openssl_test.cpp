@@ -129,13 +129,28 @@ TEST_F(CliOpenSsl, ImportRefusesWhatIsNoUsableKey) {
     }
 }
 
-TEST_F(CliOpenSsl, ExportRefusesKeyFilesOfDifferentPairs) {
+TEST_F(CliOpenSsl, ExportRefusesKeysOfDifferentPairsOrOfTheWrongKind) {
     writeKeyFiles(testKey512());
     writeKeyFiles(testKey2048(), "big.ec", "big.dc");
-    const CliResult result = runCli({"export", "-e", "RSAkeyEC1.bin", "-d", "big.dc", "-o", "x.pem"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tessarin-cli: RSAkeyEC1.bin and big.dc: not a key pair: their moduli differ\n");
-    EXPECT_FALSE(fileExists("x.pem"));
+    struct Case {
+        std::vector<std::string> keys;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-e", "RSAkeyEC1.bin", "-d", "big.dc"}, "RSAkeyEC1.bin and big.dc: not a key pair: their moduli differ"},
+        // A private exponent never goes out as a public key.
+        {{"-e", "RSAkeyDC1.bin"}, "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
+        {{"-e", "RSAkeyEC1.bin", "-d", "RSAkeyEC1.bin"}, "RSAkeyEC1.bin: is an encryption key, not a decryption key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"export", "-o", "x.pem"};
+        args.insert(args.end(), c.keys.begin(), c.keys.end());
+        const CliResult result = runCliWith(args, "");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "tessarin-cli: " + c.message + "\n");
+        EXPECT_FALSE(fileExists("x.pem"));
+    }
 }
 
 }  // namespace
