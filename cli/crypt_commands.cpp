@@ -133,25 +133,15 @@ bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     return true;
 }
 
-// Why the key cannot serve the operation, or nothing.
-using KeyRefusal = std::optional<std::string> (*)(const LoadedKey&);
-
-// Encrypting with a private exponent would let anyone with the public key
-// read the file. Decryption needs no such rule: a wrong key's output is
-// refused by the ciphertext checks.
-std::optional<std::string> notAnEncryptionKey(const LoadedKey& key) { return wrongKind(key, false); }
-std::optional<std::string> anyKeyServes(const LoadedKey&) { return std::nullopt; }
-
 using FileOperation = bool (*)(const LoadedKey&, const FileJob&, bool);
 
 // Every job is tried; the status is a failure when any of them failed.
-int runCrypt(const CryptOptions& options, FileOperation operation, KeyRefusal refusal, bool binaryOutput) {
+int runCrypt(const CryptOptions& options, FileOperation operation, KeyUse use, bool binaryOutput) {
     const FilePlan plan = planFileJobs(options.inputs, options.output);
     if (binaryOutput && plan.jobs.size() == 1 && plan.jobs.front().output == "-" && ::isatty(STDOUT_FILENO) == 1)
         throw UsageError("ciphertext is not written to a terminal; use -o FILE or a pipe");
-    KeyLoad load = loadKeyFile(options.keyFile);
-    if (load.key) load.reason = refusal(*load.key).value_or("");
-    if (!load.reason.empty()) {
+    const KeyLoad load = loadKeyFileFor(options.keyFile, use);
+    if (!load.key) {
         reportFailure(options.keyFile, load.reason);
         return ExitFailed;
     }
@@ -172,10 +162,12 @@ int runCrypt(const CryptOptions& options, FileOperation operation, KeyRefusal re
 
 int runEncrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("encrypt", EncryptHelp, std::move(args));
-    return options ? runCrypt(*options, encryptOne, notAnEncryptionKey, true) : ExitOk;
+    return options ? runCrypt(*options, encryptOne, KeyUse::Encryption, true) : ExitOk;
 }
 
+// Any key may try to decrypt: a wrong key's output is refused by the
+// ciphertext checks.
 int runDecrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("decrypt", DecryptHelp, std::move(args));
-    return options ? runCrypt(*options, decryptOne, anyKeyServes, false) : ExitOk;
+    return options ? runCrypt(*options, decryptOne, KeyUse::Any, false) : ExitOk;
 }

@@ -65,8 +65,11 @@ KeyLoad loadKeyFile(const std::string& path) {
 
 bool holdsPrivateExponent(const LoadedKey& key) { return bitLengthOf(key.exponent) > key.bits / 2; }
 
-std::optional<std::string> wrongKind(const LoadedKey& key, bool decryptionKeyWanted) {
-    if (holdsPrivateExponent(key) == decryptionKeyWanted) return std::nullopt;
-    return "is " + std::string(decryptionKeyWanted ? "an encryption key" : "a decryption key") + ", not " +
-           (decryptionKeyWanted ? "a decryption key" : "an encryption key");
+KeyLoad loadKeyFileFor(const std::string& path, KeyUse use) {
+    KeyLoad load = loadKeyFile(path);
+    if (!load.key || use == KeyUse::Any || holdsPrivateExponent(*load.key) == (use == KeyUse::Decryption)) return load;
+    load.reason = use == KeyUse::Decryption ? "is an encryption key, not a decryption key"
+                                            : "is a decryption key, not an encryption key";
+    load.key.reset();
+    return load;
 }

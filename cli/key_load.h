@@ -30,8 +30,13 @@ std::optional<std::string> keyTextsProblem(int bits, const std::string& exponent
 // exponents are short (65537 from our key generation and from OpenSSL).
 bool holdsPrivateExponent(const LoadedKey& key);
 
-// Why the key is not of the kind asked for (an encryption key where a
-// decryption key is wanted, or the other way round), or nothing. A private
-// exponent used as a public one would let anyone with the public key read
-// the files and would publish the private key.
-std::optional<std::string> wrongKind(const LoadedKey& key, bool decryptionKeyWanted);
+// What a key is loaded for. A private exponent used as a public one would let
+// anyone with the public key read the files, or publish the private key.
+enum class KeyUse {
+    Any,
+    Encryption,  // refuses a decryption key
+    Decryption,  // refuses an encryption key
+};
+
+// loadKeyFile, then the refusal of a key of the other kind.
+KeyLoad loadKeyFileFor(const std::string& path, KeyUse use);

@@ -52,14 +52,10 @@ std::string hexOf(const BigNum& number) {
     return text.empty() ? "0" : text;
 }
 
-// The key file's key when it is of the kind wanted, or nothing after
-// reporting why not.
-std::optional<LoadedKey> loadOrReport(const std::string& path, bool decryptionKeyWanted) {
-    KeyLoad load = loadKeyFile(path);
-    if (load.key) load.reason = wrongKind(*load.key, decryptionKeyWanted).value_or("");
-    if (load.reason.empty()) return load.key;
-    reportFailure(path, load.reason);
-    return std::nullopt;
+std::optional<LoadedKey> loadOrReport(const std::string& path, KeyUse use) {
+    KeyLoad load = loadKeyFileFor(path, use);
+    if (!load.key) reportFailure(path, load.reason);
+    return load.key;
 }
 
 // The private key's PEM from both key files, or nothing after reporting.
@@ -94,10 +90,10 @@ int runExport(std::vector<char*> args) {
     if (!operands.empty()) throw UsageError("unexpected argument " + operands.front());
     if (encryptionFile.empty()) throw UsageError("the encryption key file is required: -e FILE");
 
-    const std::optional<LoadedKey> encryption = loadOrReport(encryptionFile, false);
+    const std::optional<LoadedKey> encryption = loadOrReport(encryptionFile, KeyUse::Encryption);
     if (!encryption) return ExitFailed;
     std::optional<LoadedKey> decryption;
-    if (!decryptionFile.empty() && !(decryption = loadOrReport(decryptionFile, true))) return ExitFailed;
+    if (!decryptionFile.empty() && !(decryption = loadOrReport(decryptionFile, KeyUse::Decryption))) return ExitFailed;
 
     const PemResult pem = decryption ? privatePem(*encryption, *decryption)
                                      : publicKeyPem(encryption->modulus, encryption->exponent);
