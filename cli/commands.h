@@ -12,9 +12,3 @@ int runDecrypt(std::vector<char*> args);
 int runCheck(std::vector<char*> args);
 int runExport(std::vector<char*> args);
 int runImport(std::vector<char*> args);
-
-// Prints a help text on standard output and returns ExitOk.
-int printHelp(const char* text);
-
-// The exit-status paragraph that ends every --help.
-extern const char ExitStatusHelp[];

@@ -2,7 +2,6 @@
 // files as the Tessarin window.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,17 +48,6 @@ int usageError(const std::string& command, const std::string& message) {
 }
 
 }  // namespace
-
-const char ExitStatusHelp[] =
-    "\n"
-    "Exit status: 0 on success, 1 when an operation failed (the message on\n"
-    "standard error names the file and the reason), 2 on a usage error.\n";
-
-int printHelp(const char* text) {
-    std::fputs(text, stdout);
-    std::fputs(ExitStatusHelp, stdout);
-    return ExitOk;
-}
 
 int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";

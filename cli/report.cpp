@@ -3,6 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+int printHelp(const char* text) {
+    std::fputs(text, stdout);
+    std::fputs("\n"
+               "Exit status: 0 on success, 1 when an operation failed (the message on\n"
+               "standard error names the file and the reason), 2 on a usage error.\n",
+               stdout);
+    return ExitOk;
+}
+
 void reportFailure(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "%s: %s: %s\n", ProgramName, name.c_str(), reason.c_str());
 }

@@ -19,6 +19,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Prints a help text and the paragraph on exit statuses on standard output;
+// returns ExitOk.
+int printHelp(const char* text);
+
 // "tessarin-cli: NAME: REASON" on standard error.
 void reportFailure(const std::string& name, const std::string& reason);
 
