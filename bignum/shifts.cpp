@@ -2,8 +2,11 @@
 // of the operand and move only real digits; the sign and the imaginary part
 // are carried over.
 
+#include <climits>
+
 #include "bignum/bignum.h"
 #include "bignum/digit_loops.h"
+#include "bignum/storage.h"
 
 namespace {
 // Counts are taken as 64-bit values so that -INT_MIN and 16 * reLen cannot
@@ -21,6 +24,10 @@ BigNum shiftedRight(const BigNum& x, long long n) {
 
 BigNum shiftedLeft(const BigNum& x, long long n) {
     if (n < 0) return shiftedRight(x, -n);
+    // bitLength counts in an int: a result with more bits is refused like the
+    // storage for it.
+    if (x.bitLength() + n > INT_MAX)
+        throw aError{error_kind::Storage, error_origin::Resize, digitBytes(x.reLen + n / 16 + 1)};
     BigNum w(x);
     if (n == 0) return w;
     int q = static_cast<int>(n / 16);

@@ -32,7 +32,7 @@ void butterflyStage(double* re, double* im, int N, int half, const double* cosSt
 // All stages, m = N down to 2, then the permutation into natural order.
 // sinSign is +1.0 for the forward and -1.0 for the inverse transform.
 void transform(BigNum& v, int N, double sinSign) {
-    FastTwiddles twiddles = fastTwiddles(N);
+    FastTwiddles twiddles = TwiddleCache::shared().fast(N);
     for (int half = N / 2; half >= 1; half /= 2) {
         butterflyStage(v.re, v.im, N, half, twiddles.cos + half - 1, twiddles.sin + half - 1,
                        sinSign);

@@ -8,7 +8,8 @@
 #include "bignum/bignum.h"
 
 // Radix-2 decimation in frequency, in place, natural order on return, of a and
-// b together (N = 2^L >= 2): each twiddle is shared by both vectors.
+// of b (N = 2^L >= 2); both read the same cached twiddle table
+// (fft/twiddles.h), so each twiddle is computed once for the two.
 void fftForward(BigNum& a, BigNum& b, int N);
 // The same transform of one vector, digit for digit what fftForward gives it.
 void fftForwardSingle(BigNum& a, int N);

@@ -4,6 +4,7 @@
 
 #include "fft/carry_passes.h"
 #include "fft/fft.h"
+#include "fft/split_product.h"
 #include "fft/twiddles.h"
 
 namespace {
@@ -15,6 +16,17 @@ int halfLength(const BigNum& a, const BigNum& b) {
 }
 
 bool isPowerOfTwo(int h) { return h > 0 && (h & (h - 1)) == 0; }
+
+// Whether the transform chosen for h rounds every product exactly.
+bool roundsExactly(int h) { return h <= (isPowerOfTwo(h) ? MaxExactFastHalf : MaxExactDirectHalf); }
+
+// The pieces of a split product: the largest power of two below h, at most
+// the longest exact fast length.
+int splitPiece(int h) {
+    int piece = 4;
+    while (piece * 2 < h && piece < MaxExactFastHalf) piece *= 2;
+    return piece;
+}
 
 // A copy of x zero-padded to n + 1 digits in both parts.
 BigNum paddedCopy(const BigNum& x, int n) {
@@ -43,6 +55,9 @@ BigNum finishProduct(BigNum& w, int N) {
 
 BigNum fftProduct(const BigNum& a, const BigNum& b) {
     int h = halfLength(a, b);
+    // Numbers without digit arrays have nothing to transform: their product is 0.
+    if (h == 0) return BigNum(0);
+    if (!roundsExactly(h)) return splitProduct(a, b, splitPiece(h));
     if (!isPowerOfTwo(h)) return dftProduct(a, b);
     int N = 2 * h;
     BigNum W(N + 1, 0, N + 1, 0);
@@ -63,6 +78,7 @@ BigNum fftProduct(const BigNum& a, const BigNum& b) {
 
 BigNum dftProduct(const BigNum& a, const BigNum& b) {
     int h = halfLength(a, b);
+    if (h == 0) return BigNum(0);
     int N = 2 * h;
     BigNum X = dftForwardReal(a, h, N);
     BigNum Y = &a == &b ? X : dftForwardReal(b, h, N);

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "bignum/storage.h"
 #include "tests/bignum/digit_views.h"
 #include "tests/support/fault_injection.h"
 
@@ -187,3 +188,34 @@ TEST(Parity, LooksAtTheLowestRealDigit) {
 }
 
 }  // namespace
+
+// bitLength counts in an int: a left shift whose result would have more than
+// INT_MAX bits fails like its resize, {1, 7, bytes}, before it allocates
+// anything, and leaves the operand as it was.
+TEST(ShiftFailures, ResultsPastAnIntOfBitsFailLikeStorage) {
+    const struct {
+        BigNum x;
+        long long n;  // INT_MIN stands for a right shift by -2^31
+    } cases[] = {{BigNum(1), INT_MAX}, {plainDigits({0xFFFF}), INT_MAX - 15}, {plainDigits({0, 0, 1}), INT_MAX - 32},
+                 {BigNum(1), INT_MIN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        const BigNum before(c.x);
+        const long allocations = storage_faults::allocationsSoFar();
+        try {
+            BigNum y = c.n == INT_MIN ? c.x >> INT_MIN : c.x << static_cast<int>(c.n);
+            ADD_FAILURE() << "no failure";
+        } catch (const aError& e) {
+            EXPECT_EQ(e.kind, 1);
+            EXPECT_EQ(e.origin, 7);
+            EXPECT_GT(e.bytes, 0);
+        }
+        EXPECT_EQ(storage_faults::allocationsSoFar(), allocations);
+        EXPECT_TRUE(sameRecord(c.x, before));
+    }
+    // Exactly INT_MAX bits may still be made: such a shift goes on to copy its
+    // operand (here the copy is made to fail, origin 6, so that nothing large
+    // is allocated).
+    const BigNum three(3);
+    EXPECT_EQ(errorWhenAllocationFails(1, [&] { BigNum y = three << (INT_MAX - 2); }), (aError{1, 6, 32}));
+}

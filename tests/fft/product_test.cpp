@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "bignum/storage.h"
 #include "fft/carry_passes.h"
 #include "fft/fft_product.h"
+#include "fft/split_product.h"
+#include "fft/twiddles.h"
 #include "tests/support/gmp_support.h"
 
 namespace {
@@ -16,11 +19,8 @@ constexpr unsigned long long Seed = 20260311;
 
 // |v| as a plain number with exactly `length` allocated digits.
 BigNum withLength(const mpz_class& v, int length) {
-    std::vector<uint16_t> words(length, 0);
-    mpz_class m = abs(v);
-    for (int i = 0; i < length && m != 0; ++i, m >>= 16) {
-        words[i] = static_cast<uint16_t>(mpz_class(m & 0xFFFF).get_ui());
-    }
+    std::vector<uint16_t> words = digitWords(v);
+    words.resize(static_cast<size_t>(length), 0);
     return BigNum(words.data(), length);
 }
 
@@ -136,8 +136,66 @@ TEST(FftProduct, BothPathsAgreeWithGmpAtEveryLength) {
 TEST(FftProduct, DirectPathBeyondTheCachedLengths) {
     std::mt19937_64 rng(Seed + 1);
     mpz_class A = randomMagnitude(rng, 260), B = allOnes(150);
-    BigNum p = fftProduct(withLength(A, 260), withLength(B, 152));
+    BigNum p = dftProduct(withLength(A, 260), withLength(B, 152));
     EXPECT_EQ(toMpz(p), A * B);
+}
+
+// The direct transform rounds exactly up to h = 214 and the fast one up to
+// h = 32768; longer operands are split into exact pieces. Digits of 65535
+// give the largest sums, so each limit is tried with them on both sides, as a
+// square and as a product with a random operand of the same length.
+TEST(FftProduct, ExactOnBothSidesOfTheTransformLimits) {
+    std::mt19937_64 rng(Seed + 2);
+    for (int h : {213, 214, 215, 216, 300, 32768, 65536, 65540}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " h " + std::to_string(h));
+        const mpz_class A = allOnes(h), B = randomMagnitude(rng, h);
+        const BigNum a = withLength(A, h), b = withLength(B, h);
+        const BigNum square = fftProduct(a, a);
+        EXPECT_TRUE(toMpz(square) == A * A);
+        expectPlainNormalized(square);
+        EXPECT_TRUE(toMpz(fftProduct(a, b)) == A * B);
+    }
+    // Where the direct transform itself is exact, the split pieces give its digits.
+    const BigNum a = withLength(allOnes(214), 214);
+    EXPECT_TRUE(sameNumber(fftProduct(a, a), splitProduct(a, a, 128)));
+}
+
+// The split itself, with pieces of every size against GMP: operands of
+// different lengths, zero and one-digit operands, a piece longer than both.
+TEST(SplitProduct, AddsThePiecesAtTheirOffsets) {
+    std::mt19937_64 rng(Seed + 3);
+    const mpz_class long_ = randomMagnitude(rng, 37), short_ = randomMagnitude(rng, 5);
+    const struct {
+        mpz_class a, b;
+        int piece;
+    } cases[] = {{long_, short_, 4}, {short_, long_, 8}, {long_, long_, 16}, {long_, allOnes(37), 4},
+                 {long_, 0, 4},      {65535, 65535, 4},  {short_, short_, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        const BigNum p = splitProduct(fromMpz(c.a), fromMpz(c.b), c.piece);
+        EXPECT_TRUE(toMpz(p) == c.a * c.b);
+        expectPlainNormalized(p);
+    }
+}
+
+// Numbers without digit arrays (both lengths 0, as an assignment that failed
+// leaves them) multiply to the plain 0, whatever the twiddle cache holds.
+TEST(FftProduct, NumbersWithoutDigitArraysGiveZero) {
+    for (bool emptyCache : {true, false}) {
+        SCOPED_TRACE(emptyCache);
+        if (emptyCache) TwiddleCache::shared().reset();
+        for (int h : {12, 20, 24, 28}) fftProduct(withLength(1, h), withLength(1, h));  // every direct slot
+        BigNum none;
+        releaseDigits(none.re);
+        releaseDigits(none.im);
+        none.re = none.im = nullptr;
+        none.reLen = none.imLen = 0;
+        for (const auto& product : {fftProduct, dftProduct}) {
+            const BigNum p = product(none, none);
+            EXPECT_EQ(toMpz(p), 0);
+            expectPlainNormalized(p);
+        }
+    }
 }
 
 }  // namespace

@@ -11,10 +11,22 @@
 
 #include "bignum/bignum.h"
 
-// sign * the digits d[0..len), least significant first.
+// sign * the digits d[0..len), least significant first. Digits 0..65535 are
+// imported in one step (linear in len); any other value is weighed digit by
+// digit.
 inline mpz_class digitsToMpz(const double* d, int len, int sign) {
     mpz_class v = 0;
-    for (int i = len - 1; i >= 0; --i) v = v * 65536 + static_cast<unsigned long>(d[i]);
+    std::vector<uint16_t> words(static_cast<size_t>(len));
+    bool wordsOnly = true;
+    for (int i = 0; i < len && wordsOnly; ++i) {
+        wordsOnly = d[i] >= 0 && d[i] <= 65535;
+        if (wordsOnly) words[static_cast<size_t>(i)] = static_cast<uint16_t>(d[i]);
+    }
+    if (wordsOnly) {
+        mpz_import(v.get_mpz_t(), words.size(), -1, sizeof(uint16_t), 0, 0, words.data());
+    } else {
+        for (int i = len - 1; i >= 0; --i) v = v * 65536 + static_cast<unsigned long>(d[i]);
+    }
     return sign < 0 ? mpz_class(-v) : v;
 }
 
@@ -26,12 +38,10 @@ inline mpz_class imagToMpz(const BigNum& x) { return digitsToMpz(x.im, x.imLen, 
 
 // The base-65536 digits of |v|, least significant first (none for zero).
 inline std::vector<uint16_t> digitWords(const mpz_class& v) {
-    mpz_class m = abs(v);
-    std::vector<uint16_t> words;
-    while (m != 0) {
-        words.push_back(static_cast<uint16_t>(mpz_class(m & 0xFFFF).get_ui()));
-        m >>= 16;
-    }
+    std::vector<uint16_t> words((mpz_sizeinbase(v.get_mpz_t(), 2) + 15) / 16);
+    size_t count = 0;
+    mpz_export(words.data(), &count, -1, sizeof(uint16_t), 0, 0, v.get_mpz_t());
+    words.resize(count);
     return words;
 }
 
