@@ -6,14 +6,13 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
+#include "app/dialog/file_direction.h"
 #include "app/dialog/file_messages.h"
+#include "app/dialog/shortage_guard.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
 
 namespace {
-
-constexpr char EncryptedFolder[] = "./Encrypted/";
-constexpr char DecryptedFolder[] = "./Decrypted/";
 
 // Outputs go below the folder the program started in. When it can no longer
 // be entered the working directory stays as it was: the program changes it
@@ -44,34 +43,24 @@ void CTessarinDlg::OnDeleteAttached() {
     if (selected >= 0 && selected < m_host.listCount()) m_host.listDelete(selected);
 }
 
+void CTessarinDlg::OnEncryptAttached() { BatchHandler(Encryption); }
+void CTessarinDlg::OnDecryptAttached() { BatchHandler(Decryption); }
+
 // A failing entry stops the batch without the closing line; the entries
 // before it are done, the later ones untouched.
-void CTessarinDlg::OnEncryptAttached() {
-    if (!StartFileHandler(m_keysMade || m_encKeyLoaded)) return;
-    const std::string exponent = m_host.text(IdPublicExp);
-    const std::string modulus = m_host.text(IdEncModulus);
-    AppendLog(keyLines(PublicExpLabel, exponent, modulus));
-    returnToStartFolder(m_startDir);
-    const int count = m_host.listCount();
-    for (int i = 0; i < count; ++i) {
-        m_host.listSelect(i);
-        m_plainFile = m_host.listText(i);
-        if (!EncryptNamedFile(exponent, modulus, EncryptedFolder + FileNamePart(m_plainFile), false)) return;
-    }
-    AppendLog(std::string(EncryptionDoneText));
-}
-
-void CTessarinDlg::OnDecryptAttached() {
-    if (!StartFileHandler(m_keysMade || m_decKeyLoaded)) return;
-    const std::string exponent = m_host.text(IdPrivateExp);
-    const std::string modulus = m_host.text(IdDecModulus);
-    AppendLog(keyLines(PrivateExpLabel, exponent, modulus));
-    returnToStartFolder(m_startDir);
-    const int count = m_host.listCount();
-    for (int i = 0; i < count; ++i) {
-        m_host.listSelect(i);
-        m_cipherFile = m_host.listText(i);
-        if (!DecryptNamedFile(exponent, modulus, DecryptedFolder + FileNamePart(m_cipherFile), false)) return;
-    }
-    AppendLog(std::string(DecryptionDoneText));
+void CTessarinDlg::BatchHandler(const FileDirection& direction) {
+    endOnShortage(*this, [&] {
+        KeyTexts key;
+        if (!StartKeyedHandler(direction, key)) return;
+        returnToStartFolder(m_startDir);
+        const int count = m_host.listCount();
+        for (int i = 0; i < count; ++i) {
+            m_host.listSelect(i);
+            std::string& input = this->*direction.inputName;
+            input = m_host.listText(i);
+            const std::string output = std::string(direction.batchFolder) + FileNamePart(input);
+            if (!TransformNamedFile(direction, key, output, false)) return;
+        }
+        AppendLog(std::string(direction.doneText));
+    });
 }

@@ -1,54 +1,68 @@
 // One named file encrypted or decrypted, with or without the log display, and
-// the round-trip test through three files.
+// the round-trip test through three files. Every output is written beside its
+// target and put in place only when all of it was written (app/files/output_file.h).
 
 #include <limits>
 #include <optional>
 
-#include "app/dialog/block_calls.h"
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
+#include "app/dialog/file_direction.h"
 #include "app/dialog/file_messages.h"
-#include "app/files/file_record.h"
-#include "app/files/input_file.h"
-#include "app/files/output_file.h"
-#include "app/files/same_file.h"
-#include "app/files/size_limits.h"
+#include "app/dialog/shortage_guard.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "app/files/ciphertext_check.h"
+#include "app/files/file_record.h"
+#include "app/files/key_check.h"
+#include "app/files/output_file.h"
+#include "app/files/size_limits.h"
 #include "rsa/engine.h"
 
 namespace {
 
-// "ファイル ", the name and the ending, appended as three texts.
-void logFileLine(CTessarinDlg& dialog, const std::string& name, std::string_view ending) {
-    dialog.AppendLog(str::FilePrefix);
-    dialog.AppendLog(name);
-    dialog.AppendLog(std::string(ending));
-}
-
-// Logs why a file could not be read into memory; true when it was read.
-bool readSucceeded(CTessarinDlg& dialog, ReadOutcome outcome, const std::string& name) {
-    if (outcome == ReadOutcome::NoMemory) dialog.AppendLog(blockResultLine(ResultNoMemory));
-    if (outcome == ReadOutcome::ReadFailed) logFileLine(dialog, name, NotOpenedEnding);
-    return outcome == ReadOutcome::Read;
-}
-
-// Logs the refusal of a file too large for the engine's 32-bit lengths.
-bool refusedAsTooLarge(CTessarinDlg& dialog, const InputFile& file, std::int64_t largest,
-                       const std::string& name) {
-    if (file.size() <= largest) return false;
-    logFileLine(dialog, name, TooLargeEnding);
-    return true;
-}
-
-void logResult(CTessarinDlg& dialog, int result) {
-    const std::string line = blockResultLine(result);
-    if (!line.empty()) dialog.AppendLog(line);
-}
-
-int intLength(const FileBytes& bytes) { return static_cast<int>(bytes.length); }
+ReadOutcome readWhole(InputFile& file, FileBytes& bytes) { return readIntoMemory(file, 0, bytes); }
 
 }  // namespace
+
+const FileDirection Encryption = {
+    false, &CTessarinDlg::m_encKeyLoaded, IdPublicExp, IdEncModulus, PublicExpLabel,
+    &CTessarinDlg::m_plainFile, IdPlainFile, &CTessarinDlg::m_cipherFile, IdCipherFile,
+    largestPlainFile, readRecord, DataNotClosedMessage, EncryptionDoneText, "./Encrypted/",
+};
+
+// The decryption handlers open the last ciphertext name kept in m_cipherFile;
+// box 1010 is read only by the encryption handlers.
+const FileDirection Decryption = {
+    true, &CTessarinDlg::m_decKeyLoaded, IdPrivateExp, IdDecModulus, PrivateExpLabel,
+    &CTessarinDlg::m_cipherFile, 0, &CTessarinDlg::m_decryptedFile, IdDecryptedFile,
+    largestCiphertext, readWhole, DecryptedNotClosedMessage, DecryptionDoneText, "./Decrypted/",
+};
+
+namespace {
+
+std::span<const unsigned char> bytesOf(const FileBytes& file) { return {file.bytes.get(), file.length}; }
+std::span<const unsigned char> bytesOf(const BlockOutput& output) {
+    return {output.bytes.get(), static_cast<std::size_t>(output.length)};
+}
+int intLength(const FileBytes& bytes) { return static_cast<int>(bytes.length); }
+
+// The file bytes of a record read for encryption.
+std::span<const unsigned char> recordFileBytes(const FileBytes& record) {
+    return bytesOf(record).subspan(RecordSizeField);
+}
+
+}  // namespace
+
+void CTessarinDlg::LogFileLine(const std::string& name, std::string_view ending) {
+    AppendLog(str::FilePrefix);
+    AppendLog(name);
+    AppendLog(std::string(ending));
+}
+
+void CTessarinDlg::ShowUnless(bool succeeded, std::string_view message) {
+    if (!succeeded) m_host.messageBox(std::string(message));
+}
 
 bool CTessarinDlg::StartFileHandler(bool keyAvailable) {
     m_host.setLogLimit(std::numeric_limits<int>::max());
@@ -57,102 +71,116 @@ bool CTessarinDlg::StartFileHandler(bool keyAvailable) {
     return keyAvailable;
 }
 
-void CTessarinDlg::ShowUnless(bool succeeded, std::string_view message) {
-    if (!succeeded) m_host.messageBox(std::string(message));
+// A key that cannot work at the selected size is refused before any file is
+// touched: the engine would write ciphertext that nothing decrypts.
+bool CTessarinDlg::RefusedKey(const KeyTexts& key) {
+    const std::string_view message = keyFaultMessage(keyFault(m_keyBits, key.exponent, key.modulus));
+    if (!message.empty()) m_host.messageBox(std::string(message));
+    return !message.empty();
 }
 
-// An output that would be the input itself is refused before it is created,
-// so the input is never truncated.
-bool CTessarinDlg::RefusedOutput(const std::string& input, const std::string& output) {
-    if (!namesSameFile(input, output)) return false;
-    logFileLine(*this, output, SameAsInputEnding);
+bool CTessarinDlg::StartKeyedHandler(const FileDirection& direction, KeyTexts& key) {
+    if (!StartFileHandler(m_keysMade || this->*direction.keyLoaded)) return false;
+    key = {m_host.text(direction.exponentBox), m_host.text(direction.modulusBox)};
+    if (RefusedKey(key)) return false;
+    AppendLog(keyLines(direction.exponentLabel, key.exponent, key.modulus));
     return true;
 }
 
-void CTessarinDlg::OnEncryptFile() { EncryptFileHandler(true); }
-void CTessarinDlg::OnEncryptFileQuiet() { EncryptFileHandler(false); }
-void CTessarinDlg::OnDecryptFile() { DecryptFileHandler(true); }
-void CTessarinDlg::OnDecryptFileQuiet() { DecryptFileHandler(false); }
-
-void CTessarinDlg::EncryptFileHandler(bool display) {
-    if (!StartFileHandler(m_keysMade || m_encKeyLoaded)) return;
-    const std::string exponent = m_host.text(IdPublicExp);
-    const std::string modulus = m_host.text(IdEncModulus);
-    AppendLog(keyLines(PublicExpLabel, exponent, modulus));
-    m_plainFile = m_host.text(IdPlainFile);
-    if (!EncryptNamedFile(exponent, modulus, m_host.text(IdCipherFile), display)) return;
-    AppendLog(std::string(EncryptionDoneText));
+bool CTessarinDlg::ReadSucceeded(ReadOutcome outcome, const std::string& name) {
+    if (outcome == ReadOutcome::NoMemory) AppendLog(blockResultLine(ResultNoMemory));
+    if (outcome == ReadOutcome::ReadFailed) LogFileLine(name, NotOpenedEnding);
+    return outcome == ReadOutcome::Read;
 }
 
-// The decryption handlers open the last ciphertext name kept in m_cipherFile;
-// box 1010 is read only by the encryption handlers.
-void CTessarinDlg::DecryptFileHandler(bool display) {
-    if (!StartFileHandler(m_keysMade || m_decKeyLoaded)) return;
-    const std::string exponent = m_host.text(IdPrivateExp);
-    const std::string modulus = m_host.text(IdDecModulus);
-    AppendLog(keyLines(PrivateExpLabel, exponent, modulus));
-    if (!DecryptNamedFile(exponent, modulus, m_host.text(IdDecryptedFile), display)) return;
-    AppendLog(std::string(DecryptionDoneText));
-}
-
-bool CTessarinDlg::EncryptNamedFile(const std::string& exponent, const std::string& modulus,
-                                    const std::string& cipherName, bool display) {
-    std::optional<InputFile> plain = InputFile::open(m_plainFile);
-    if (!plain) {
-        logFileLine(*this, m_plainFile, NotOpenedEnding);
-        return false;
-    }
-    m_cipherFile = cipherName;
-    if (refusedAsTooLarge(*this, *plain, largestPlainFile(m_keyBits), m_plainFile)) return false;
-    if (RefusedOutput(m_plainFile, m_cipherFile)) return false;
-    std::optional<OutputFile> cipher = OutputFile::create(m_cipherFile);
-    if (!cipher) {
-        logFileLine(*this, m_cipherFile, NotOpenedEnding);
-        return false;
-    }
-    FileBytes record;
-    if (!readSucceeded(*this, readRecord(*plain, record), m_plainFile)) return false;
-    const unsigned char* fileBytes = record.bytes.get() + RecordSizeField;
-    if (display) AppendLog(plaintextReport(intLength(record), fileBytes, record.length - RecordSizeField));
-
-    const BlockOutput output = encryptWithKey(m_keyBits, {exponent, modulus}, record.bytes.get(), intLength(record));
-    logResult(*this, output.result);
-    const std::span<const unsigned char> ciphertext(output.bytes.get(), static_cast<std::size_t>(output.length));
-    if (display) AppendLog(ciphertextReport(ciphertext.data(), ciphertext.size()));
-    cipher->write(ciphertext);
-    ShowUnless(plain->close(), DataNotClosedMessage);
-    ShowUnless(cipher->close(), DataNotClosedMessage);
+bool CTessarinDlg::RefusedAsTooLarge(const InputFile& file, std::int64_t largest, const std::string& name) {
+    if (file.size() <= largest) return false;
+    LogFileLine(name, TooLargeEnding);
     return true;
 }
 
-bool CTessarinDlg::DecryptNamedFile(const std::string& exponent, const std::string& modulus,
-                                    const std::string& decryptedName, bool display) {
-    std::optional<InputFile> cipher = InputFile::open(m_cipherFile);
-    if (!cipher) {
-        m_host.messageBox(std::string(CipherNotOpenedMessage));
-        return false;
-    }
-    m_decryptedFile = decryptedName;
-    if (refusedAsTooLarge(*this, *cipher, largestCiphertext(m_keyBits), m_cipherFile)) return false;
-    if (RefusedOutput(m_cipherFile, m_decryptedFile)) return false;
-    std::optional<OutputFile> decrypted = OutputFile::create(m_decryptedFile);
-    if (!decrypted) {
-        logFileLine(*this, m_decryptedFile, NotOpenedEnding);
-        return false;
-    }
-    FileBytes ciphertext;
-    if (!readSucceeded(*this, readIntoMemory(*cipher, 0, ciphertext), m_cipherFile)) return false;
-    if (display) AppendLog(ciphertextReport(ciphertext.bytes.get(), ciphertext.length));
+// Outputs are compared with the opened files, so that no name, link or mount
+// leads an output onto a file the handler reads or writes in another role.
+bool CTessarinDlg::RefusedAsSameFile(bool same, const std::string& outputName) {
+    if (same) LogFileLine(outputName, SameAsInputEnding);
+    return same;
+}
 
-    const BlockOutput output =
-        decryptWithKey(m_keyBits, {exponent, modulus}, publicExponentFor(m_host, modulus),
-                       ciphertext.bytes.get(), intLength(ciphertext));
-    logResult(*this, output.result);
-    const std::span<const unsigned char> payload = recordPayload(output.bytes.get(), output.length);
-    if (display) AppendLog(decryptedReport(payload.data(), payload.size()));
-    decrypted->write(payload);
-    ShowUnless(cipher->close(), DataNotClosedMessage);
-    ShowUnless(decrypted->close(), DecryptedNotClosedMessage);
+bool CTessarinDlg::RefusedCiphertext(bool sound, const std::string& name) {
+    if (!sound) LogFileLine(name, NotThisKeysCipherEnding);
+    return !sound;
+}
+
+// A failed block operation ends the job with its message: what it delivered
+// is no whole output, and the previous file of the output's name stays.
+bool CTessarinDlg::EngineFailed(int result) {
+    if (result == ResultOk) return false;
+    AppendLog(blockResultLine(result));
+    return true;
+}
+
+// The engine is told the public exponent when the boxes show the pair's:
+// it then decrypts faster through the key's primes, with the same output.
+BlockOutput CTessarinDlg::Decrypt(const KeyTexts& key, const FileBytes& ciphertext) {
+    return decryptWithKey(m_keyBits, key, publicExponentFor(m_host, key.modulus), ciphertext.bytes.get(),
+                          intLength(ciphertext));
+}
+
+void CTessarinDlg::OnEncryptFile() { FileHandler(Encryption, true); }
+void CTessarinDlg::OnEncryptFileQuiet() { FileHandler(Encryption, false); }
+void CTessarinDlg::OnDecryptFile() { FileHandler(Decryption, true); }
+void CTessarinDlg::OnDecryptFileQuiet() { FileHandler(Decryption, false); }
+
+void CTessarinDlg::FileHandler(const FileDirection& direction, bool display) {
+    endOnShortage(*this, [&] {
+        KeyTexts key;
+        if (!StartKeyedHandler(direction, key)) return;
+        if (direction.inputBox != 0) this->*direction.inputName = m_host.text(direction.inputBox);
+        if (!TransformNamedFile(direction, key, m_host.text(direction.outputBox), display)) return;
+        AppendLog(std::string(direction.doneText));
+    });
+}
+
+bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const KeyTexts& key,
+                                      const std::string& outputName, bool display) {
+    const std::string& inputName = this->*direction.inputName;
+    std::optional<InputFile> input = InputFile::open(inputName);
+    if (!input) {
+        if (direction.decrypts) m_host.messageBox(std::string(CipherNotOpenedMessage));
+        else LogFileLine(inputName, NotOpenedEnding);
+        return false;
+    }
+    this->*direction.outputName = outputName;
+    if (RefusedAsTooLarge(*input, direction.largestInput(m_keyBits), inputName)) return false;
+    std::optional<OutputFile> output = OutputFile::create(outputName);
+    if (!output) {
+        LogFileLine(outputName, NotOpenedEnding);
+        return false;
+    }
+    if (RefusedAsSameFile(output->landsOn(input->identity()), outputName)) return false;
+
+    FileBytes in;
+    if (!ReadSucceeded(direction.read(*input, in), inputName)) return false;
+    if (direction.decrypts && RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus).fits(bytesOf(in)), inputName))
+        return false;
+    if (display)
+        AppendLog(direction.decrypts ? ciphertextReport(in.bytes.get(), in.length, m_keyBits)
+                                     : plaintextReport(intLength(in), recordFileBytes(in).data(), in.length - RecordSizeField));
+
+    const BlockOutput result =
+        direction.decrypts ? Decrypt(key, in) : encryptWithKey(m_keyBits, key, in.bytes.get(), intLength(in));
+    if (EngineFailed(result.result)) return false;
+    std::span<const unsigned char> written = bytesOf(result);
+    if (direction.decrypts) {
+        if (RefusedCiphertext(isSoundRecord(written, m_keyBits), inputName)) return false;
+        written = recordPayload(result.bytes.get(), result.length);
+    }
+    if (display)
+        AppendLog(direction.decrypts ? decryptedReport(written.data(), written.size())
+                                     : ciphertextReport(written.data(), written.size(), m_keyBits));
+    output->write(written);
+    ShowUnless(input->close(), DataNotClosedMessage);
+    ShowUnless(output->commit(), direction.outputNotClosed);
     return true;
 }
 
@@ -164,76 +192,84 @@ struct CTessarinDlg::RoundTripFiles {
 };
 
 void CTessarinDlg::OnRoundTripTest() {
-    if (!StartFileHandler(m_keysMade)) return;
-    const std::string publicExp = m_host.text(IdPublicExp);
-    const std::string privateExp = m_host.text(IdPrivateExp);
-    const std::string modulus = m_host.text(IdEncModulus);
-    AppendLog(std::string(PublicExpLabel) + publicExp + "\r\n" + keyLines(PrivateExpLabel, privateExp, modulus));
-    RoundTripFiles files;
-    if (!RoundTripOpen(files)) return;
-    if (!RoundTripEncrypt(files, publicExp, modulus)) return;
-    RoundTripDecrypt(files, privateExp, modulus);
+    endOnShortage(*this, [&] {
+        if (!StartFileHandler(m_keysMade)) return;
+        const KeyTexts publicKey = {m_host.text(IdPublicExp), m_host.text(IdEncModulus)};
+        const KeyTexts privateKey = {m_host.text(IdPrivateExp), publicKey.modulus};
+        if (RefusedKey(publicKey) || RefusedKey(privateKey)) return;
+        AppendLog(std::string(PublicExpLabel) + publicKey.exponent + "\r\n" +
+                  keyLines(PrivateExpLabel, privateKey.exponent, privateKey.modulus));
+        RoundTripFiles files;
+        if (!RoundTripOpen(files)) return;
+        if (!RoundTripEncrypt(files, publicKey)) return;
+        RoundTripDecrypt(files, privateKey);
+    });
 }
 
-// Opens the plain file and creates the other two, logging each attempt. The
-// three names are compared, and the plain file's size checked, before anything
-// is created.
+// Opens the plain file and prepares the other two, logging each attempt. The
+// outputs are compared with the plain file and with each other, and the plain
+// file's size checked, before any "opened" line.
 bool CTessarinDlg::RoundTripOpen(RoundTripFiles& files) {
     m_plainFile = m_host.text(IdPlainFile);
     files.plain = InputFile::open(m_plainFile);
-    logFileLine(*this, m_plainFile, files.plain ? OpenedEnding : NotOpenedEnding);
+    LogFileLine(m_plainFile, files.plain ? OpenedEnding : NotOpenedEnding);
     if (!files.plain) return false;
     m_cipherFile = m_host.text(IdCipherFile);
     const std::string decryptedName = m_host.text(IdDecryptedFile);
-    if (refusedAsTooLarge(*this, *files.plain, largestPlainFile(m_keyBits), m_plainFile)) return false;
-    if (RefusedOutput(m_plainFile, m_cipherFile) || RefusedOutput(m_plainFile, decryptedName) ||
-        RefusedOutput(m_cipherFile, decryptedName))
-        return false;
+    if (RefusedAsTooLarge(*files.plain, largestPlainFile(m_keyBits), m_plainFile)) return false;
     files.cipher = OutputFile::create(m_cipherFile);
-    logFileLine(*this, m_cipherFile, files.cipher ? OpenedEnding : NotOpenedEnding);
-    if (!files.cipher) return false;
+    if (!files.cipher) {
+        LogFileLine(m_cipherFile, NotOpenedEnding);
+        return false;
+    }
+    files.decrypted = OutputFile::create(decryptedName);
+    if (RefusedAsSameFile(files.cipher->landsOn(files.plain->identity()), m_cipherFile)) return false;
+    if (files.decrypted &&
+        RefusedAsSameFile(files.decrypted->landsOn(files.plain->identity()) ||
+                              files.decrypted->sharesTargetWith(*files.cipher),
+                          decryptedName))
+        return false;
+    LogFileLine(m_cipherFile, OpenedEnding);
     m_decryptedFile = decryptedName;
-    files.decrypted = OutputFile::create(m_decryptedFile);
-    logFileLine(*this, m_decryptedFile, files.decrypted ? OpenedEnding : NotOpenedEnding);
+    LogFileLine(m_decryptedFile, files.decrypted ? OpenedEnding : NotOpenedEnding);
     return files.decrypted.has_value();
 }
 
-bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const std::string& exponent, const std::string& modulus) {
+// A ciphertext that is not on the disk as written ends the test: reading the
+// file back would decrypt the previous one.
+bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const KeyTexts& key) {
     FileBytes record;
-    if (!readSucceeded(*this, readRecord(*files.plain, record), m_plainFile)) return false;
+    if (!ReadSucceeded(readRecord(*files.plain, record), m_plainFile)) return false;
     ShowUnless(files.plain->close(), TestPlainNotClosedMessage);
-    AppendLog(plaintextReport(intLength(record), record.bytes.get() + RecordSizeField,
-                              record.length - RecordSizeField));
-    const BlockOutput output = encryptWithKey(m_keyBits, {exponent, modulus}, record.bytes.get(), intLength(record));
-    logResult(*this, output.result);
-    const std::span<const unsigned char> ciphertext(output.bytes.get(), static_cast<std::size_t>(output.length));
-    AppendLog(ciphertextReport(ciphertext.data(), ciphertext.size()));
-    files.cipher->write(ciphertext);
-    ShowUnless(files.cipher->close(), TestCipherNotClosedMessage);
-    return true;
+    AppendLog(plaintextReport(intLength(record), recordFileBytes(record).data(), record.length - RecordSizeField));
+    const BlockOutput output = encryptWithKey(m_keyBits, key, record.bytes.get(), intLength(record));
+    if (EngineFailed(output.result)) return false;
+    AppendLog(ciphertextReport(output.bytes.get(), bytesOf(output).size(), m_keyBits));
+    files.cipher->write(bytesOf(output));
+    const bool committed = files.cipher->commit();
+    ShowUnless(committed, TestCipherNotClosedMessage);
+    return committed;
 }
 
-// Reads the ciphertext back from its file and decrypts it. The log shows the
-// decrypted bytes from byte 4 up to the first zero byte; the file gets the
-// bytes the record's size field announces.
-void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const std::string& exponent, const std::string& modulus) {
+// Reads the ciphertext back from its file and decrypts it into the decrypted
+// file, which gets the bytes the record's size field announces.
+void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const KeyTexts& key) {
     std::optional<InputFile> cipher = InputFile::open(m_cipherFile);
     if (!cipher) {
         m_host.messageBox(std::string(TestCipherNotReopenedMessage));
-        return;  // the decrypted file, still empty, closes with `files`
+        return;  // the decrypted file is never put in place
     }
-    if (refusedAsTooLarge(*this, *cipher, largestCiphertext(m_keyBits), m_cipherFile)) return;
+    if (RefusedAsTooLarge(*cipher, largestCiphertext(m_keyBits), m_cipherFile)) return;
     FileBytes ciphertext;
-    if (!readSucceeded(*this, readIntoMemory(*cipher, 0, ciphertext), m_cipherFile)) return;
+    if (!ReadSucceeded(readWhole(*cipher, ciphertext), m_cipherFile)) return;
     ShowUnless(cipher->close(), TestCipherNotClosedMessage);
+    if (RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus).fits(bytesOf(ciphertext)), m_cipherFile)) return;
 
-    const BlockOutput output =
-        decryptWithKey(m_keyBits, {exponent, modulus}, publicExponentFor(m_host, modulus),
-                       ciphertext.bytes.get(), intLength(ciphertext));
-    logResult(*this, output.result);
-    const unsigned char* bytes = output.bytes.get();
-    const int shown = output.length > RecordSizeField ? output.length - RecordSizeField : 0;
-    AppendLog(decryptedReport(shown > 0 ? bytes + RecordSizeField : bytes, static_cast<std::size_t>(shown)));
-    files.decrypted->write(recordPayload(output.bytes.get(), output.length));
-    ShowUnless(files.decrypted->close(), DecryptedNotClosedMessage);
+    const BlockOutput output = Decrypt(key, ciphertext);
+    if (EngineFailed(output.result)) return;
+    if (RefusedCiphertext(isSoundRecord(bytesOf(output), m_keyBits), m_cipherFile)) return;
+    const std::span<const unsigned char> payload = recordPayload(output.bytes.get(), output.length);
+    AppendLog(decryptedReport(payload.data(), payload.size()));
+    files.decrypted->write(payload);
+    ShowUnless(files.decrypted->commit(), DecryptedNotClosedMessage);
 }

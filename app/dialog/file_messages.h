@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/files/key_check.h"
+
 // Message boxes.
 inline constexpr std::string_view NoKeyMessage = "＜鍵を作る＞ボタンをクリックして\n鍵を作成してください。\n";
 inline constexpr std::string_view CipherNotOpenedMessage = "暗文ファイルは開けませんでした。\n";
@@ -15,6 +17,10 @@ inline constexpr std::string_view DecryptedNotClosedMessage = "復号化ファ�
 inline constexpr std::string_view TestPlainNotClosedMessage = "エラー：　平文ファイルは閉じられませんでした。\n";
 inline constexpr std::string_view TestCipherNotClosedMessage = "エラー：暗文ファイルは閉じられませんでした。\n";
 inline constexpr std::string_view TestCipherNotReopenedMessage = "暗文ファイルを再度開く事ができませんでした。\n";
+// A key that cannot work, refused before any file is touched.
+inline constexpr std::string_view KeyNotHexadecimalMessage = "鍵が16進数ではありません。\n";
+inline constexpr std::string_view KeySizeMismatchMessage = "共通法鍵の長さが鍵のビット数に合いません。\n";
+inline constexpr std::string_view EvenModulusMessage = "共通法鍵が偶数です。\n";
 
 // Log texts.
 inline constexpr std::string_view EncryptionDoneText = "\r\n暗号化終了。\n\r\n";
@@ -27,6 +33,12 @@ inline constexpr std::string_view OpenedEnding = " は開けました。\r\n";
 inline constexpr std::string_view NotOpenedEnding = " は開けませんでした。\r\n";
 inline constexpr std::string_view SameAsInputEnding = " は入力ファイルと同じです。\r\n";
 inline constexpr std::string_view TooLargeEnding = " は大きすぎます。\r\n";
+inline constexpr std::string_view NotThisKeysCipherEnding = " はこの鍵の暗文ではありません。\r\n";
+
+// The log shows a file's bytes in full up to this many bytes of plaintext;
+// past it only the beginning, then one line with the number left out, so the
+// log's memory stays bounded whatever the file size.
+inline constexpr std::size_t LargestShownText = std::size_t{1} << 20;
 
 // The log line of a block operation's result code: its words and "\r\n";
 // empty for success.
@@ -35,12 +47,17 @@ std::string blockResultLine(int result);
 // Key lines: label, exponent, "\r\n", then "共通法鍵 = ", modulus, "\r\n", "\r\n".
 std::string keyLines(std::string_view label, const std::string& exponent, const std::string& modulus);
 
+// The message box for a key that cannot work; empty for KeyFault::None.
+std::string_view keyFaultMessage(KeyFault fault);
+
 // The plaintext report: "平文長   = " + recordLength + " byte" and two empty
-// lines, "平文     = ", then the file's bytes as text and two line ends.
+// lines, "平文     = ", then the file's bytes as text and two line ends. The
+// text shows at most LargestShownText bytes.
 std::string plaintextReport(int recordLength, const unsigned char* bytes, std::size_t count);
 
-// "暗号文(HEX)= ", the hex dump of the bytes, "\r\n", "\r\n".
-std::string ciphertextReport(const unsigned char* bytes, std::size_t count);
+// "暗号文(HEX)= ", the hex dump of the bytes, "\r\n", "\r\n". The dump shows
+// at most the ciphertext of LargestShownText plaintext bytes at keyBits.
+std::string ciphertextReport(const unsigned char* bytes, std::size_t count, int keyBits);
 
-// "復号文   = \r\n", the bytes as text, "\r\n".
+// "復号文   = \r\n", the bytes as text, "\r\n"; at most LargestShownText bytes.
 std::string decryptedReport(const unsigned char* bytes, std::size_t count);

@@ -3,10 +3,18 @@
 // and writes controls, the list, the log and message boxes through its host.
 // The list box and the log pane are the host's controls themselves.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/dialog/block_calls.h"
+#include "app/files/input_file.h"
+#include "app/files/output_file.h"
+
 class DialogHost;
+struct FileDirection;
 
 class CTessarinDlg {
 public:
@@ -81,27 +89,41 @@ private:
     // --- keys and key files (dialog_keys.cpp) ---
     // The load procedure shared by both load buttons.
     void LoadKey(bool encryptionKey);
-    // Saves one key file; on failure says so in a message box and returns false.
-    bool SaveKeyFile(const std::string& path, const std::string& exponent, const std::string& modulus,
-                     bool ownerOnly);
+    // One key file written beside its target, not yet in place; nothing
+    // (after the message box) when that fails.
+    std::optional<OutputFile> WrittenKeyFile(const std::string& path, const std::string& exponent,
+                                             const std::string& modulus, FileAccess access);
+    // Shows "ファイル <path> は書き込めませんでした。" when a step failed.
+    bool KeyFileStep(bool succeeded, const std::string& path);
 
     // --- single-file and batch handlers (dialog_files.cpp, dialog_batch.cpp) ---
     struct RoundTripFiles;
+    // "ファイル ", the name and the ending, appended as three texts.
+    void LogFileLine(const std::string& name, std::string_view ending);
+    void ShowUnless(bool succeeded, std::string_view message);
     // Raises the log limit, takes the key size; false (after the no-key
     // message box) when keyAvailable is false.
     bool StartFileHandler(bool keyAvailable);
-    void ShowUnless(bool succeeded, std::string_view message);
-    void EncryptFileHandler(bool display);
-    void DecryptFileHandler(bool display);
-    // m_plainFile into cipherName (kept in m_cipherFile); false when the job
-    // stopped on a failure it reported (a batch then stops too).
-    bool EncryptNamedFile(const std::string& exponent, const std::string& modulus,
-                          const std::string& cipherName, bool display);
-    // m_cipherFile into decryptedName (kept in m_decryptedFile); false as above.
-    bool DecryptNamedFile(const std::string& exponent, const std::string& modulus,
-                          const std::string& decryptedName, bool display);
-    bool RefusedOutput(const std::string& input, const std::string& output);
+    // The opening of a handler that works in one direction: the flag test,
+    // the key from its boxes (refused when it cannot work), the key lines.
+    bool StartKeyedHandler(const FileDirection& direction, KeyTexts& key);
+    // Each Refused... and failure test reports what it refuses in the log (a
+    // key in a message box) and returns true; the job then ends.
+    bool RefusedKey(const KeyTexts& key);
+    bool ReadSucceeded(ReadOutcome outcome, const std::string& name);
+    bool RefusedAsTooLarge(const InputFile& file, std::int64_t largest, const std::string& name);
+    bool RefusedAsSameFile(bool same, const std::string& outputName);
+    bool RefusedCiphertext(bool sound, const std::string& name);
+    bool EngineFailed(int result);
+    BlockOutput Decrypt(const KeyTexts& key, const FileBytes& ciphertext);
+    void FileHandler(const FileDirection& direction, bool display);
+    void BatchHandler(const FileDirection& direction);
+    // The file named by the direction's input field into outputName (kept in
+    // its output field); false when the job stopped on a failure it reported
+    // (a batch then stops too).
+    bool TransformNamedFile(const FileDirection& direction, const KeyTexts& key, const std::string& outputName,
+                            bool display);
     bool RoundTripOpen(RoundTripFiles& files);
-    bool RoundTripEncrypt(RoundTripFiles& files, const std::string& exponent, const std::string& modulus);
-    void RoundTripDecrypt(RoundTripFiles& files, const std::string& exponent, const std::string& modulus);
+    bool RoundTripEncrypt(RoundTripFiles& files, const KeyTexts& key);
+    void RoundTripDecrypt(RoundTripFiles& files, const KeyTexts& key);
 };

@@ -1,9 +1,12 @@
 #include "app/files/input_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "bignum/storage.h"
 
 namespace {
 
@@ -15,40 +18,20 @@ bool holdsFileBytes(mode_t mode) { return !S_ISDIR(mode) && !S_ISFIFO(mode) && !
 std::optional<InputFile> InputFile::open(const std::string& name) {
     // Opened without blocking: a FIFO that nobody writes would otherwise hold
     // the window for ever before it could be refused.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen()) return std::nullopt;
     struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !holdsFileBytes(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (::fstat(fd.get(), &info) != 0 || !holdsFileBytes(info.st_mode) || flags < 0 ||
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return std::nullopt;
-    }
-    return InputFile(fd, static_cast<std::int64_t>(info.st_size));
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : m_fd(other.m_fd), m_size(other.m_size) {
-    other.m_fd = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = other.m_fd;
-        m_size = other.m_size;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
-    if (m_fd >= 0) ::close(m_fd);
+    return InputFile(std::move(fd), static_cast<std::int64_t>(info.st_size), {info.st_dev, info.st_ino});
 }
 
 std::int64_t InputFile::readFromStart(unsigned char* into, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd, into + done, count - done, static_cast<off_t>(done));
+        const ssize_t got = ::pread(m_fd.get(), into + done, count - done, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -59,17 +42,14 @@ std::int64_t InputFile::readFromStart(unsigned char* into, std::size_t count) {
     return static_cast<std::int64_t>(done);
 }
 
-bool InputFile::close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd < 0 || ::close(fd) == 0;
-}
-
 ReadOutcome readIntoMemory(InputFile& file, std::size_t prefix, FileBytes& out) {
     const auto size = static_cast<std::size_t>(file.size());
-    // Zero-filled, so the prefix and the byte after the contents start as zero.
-    MallocBytes buffer(static_cast<unsigned char*>(std::calloc(prefix + size + 1, 1)));
+    // Through the engine's allocation primitive, where the tests inject
+    // failures; zero-filled, so the prefix and the byte after the contents
+    // start as zero.
+    MallocBytes buffer(static_cast<unsigned char*>(allocateBytes(prefix + size + 1)));
     if (!buffer) return ReadOutcome::NoMemory;
+    std::memset(buffer.get(), 0, prefix + size + 1);
     const std::int64_t got = file.readFromStart(buffer.get() + prefix, size);
     if (got < 0) return ReadOutcome::ReadFailed;
     out.bytes = std::move(buffer);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/files/file_descriptor.h"
 #include "bignum/storage.h"
 
 class InputFile {
@@ -15,25 +16,24 @@ public:
     // socket. Never waits for a FIFO's writer.
     static std::optional<InputFile> open(const std::string& name);
 
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&& other) noexcept;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();  // closes silently when close() was not called
-
     // The file's size in bytes as the file system gave it at opening.
     std::int64_t size() const { return m_size; }
+    // The opened file's device and inode: outputs are compared with it.
+    const FileIdentity& identity() const { return m_identity; }
     // Reads up to `count` bytes from the file's start into `into`: the number
     // read (fewer at the end of the file), or -1 on a read error.
     std::int64_t readFromStart(unsigned char* into, std::size_t count);
-    // Closes the file; false when the system reports a failure.
-    bool close();
+    // Closes the file (also done silently when it goes); false when the
+    // system reports a failure.
+    bool close() { return m_fd.close(); }
 
 private:
-    InputFile(int descriptor, std::int64_t size) : m_fd(descriptor), m_size(size) {}
+    InputFile(FileDescriptor fd, std::int64_t size, FileIdentity identity)
+        : m_fd(std::move(fd)), m_size(size), m_identity(identity) {}
 
-    int m_fd;
+    FileDescriptor m_fd;
     std::int64_t m_size;
+    FileIdentity m_identity;
 };
 
 // A file's bytes in memory: `length` bytes, then one zero byte that is not

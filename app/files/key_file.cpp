@@ -1,5 +1,6 @@
 #include "app/files/key_file.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/files/input_file.h"
@@ -68,6 +69,8 @@ long keySizeOfLine(const std::string& line) {
 }
 
 std::string keyTextOfLine(std::string line, std::size_t maxChars) {
+    // A zero byte ends the text, as it ends the text the engine is given.
+    line.resize(std::min(line.size(), line.find('\0')));
     if (!line.empty() && line.back() == '\n') {
         line.pop_back();
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -23,7 +23,8 @@ std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
 // space, an optional sign, digits); 0 when there are no digits.
 long keySizeOfLine(const std::string& line);
 
-// The key text of line 2 or 3: its line end dropped, then cut after maxChars.
+// The key text of line 2 or 3: cut at a zero byte, its line end dropped,
+// then cut after maxChars.
 std::string keyTextOfLine(std::string line, std::size_t maxChars);
 
 // The bytes of a key file.

@@ -1,33 +1,77 @@
 #pragma once
-// A file created by name for binary writing, whose every write is checked, so
-// that a failed write is never reported as done.
+// An output file that replaces its target only when all of it was written.
+// The bytes go to a temporary file beside the target; commit() flushes it to
+// the disk and renames it over the target. An output that is dropped without
+// commit (a failure, a refusal, a cancel) removes its temporary file and leaves
+// the previous file of that name as it was. No file is ever truncated: an
+// input can lose no byte to an output, whatever names lead to it.
 
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "app/files/file_descriptor.h"
+
+enum class FileAccess {
+    Shared,     // 0666 less the umask, or the mode of the file it replaces
+    OwnerOnly,  // 0600 at most: for secrets
+};
+
 class OutputFile {
 public:
-    // Creates `name`, or truncates it when it exists; nothing when that fails
-    // (also for a FIFO that nobody reads: it never waits for a reader).
-    static std::optional<OutputFile> create(const std::string& name);
+    // Prepares to write `name` (relative names against the working directory).
+    // A symbolic link is followed to the file it leads to, which is the one
+    // replaced. Nothing when the target cannot be written: a missing folder, a
+    // folder, a file the user may not write, a FIFO that nobody reads (never
+    // waits for a reader), or no temporary file can be made beside it.
+    static std::optional<OutputFile> create(const std::string& name, FileAccess access = FileAccess::Shared);
 
-    OutputFile(OutputFile&& other) noexcept;
-    OutputFile& operator=(OutputFile&& other) noexcept;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile();  // closes silently when close() was not called
+    OutputFile(OutputFile&&) noexcept = default;
+    OutputFile& operator=(OutputFile&&) noexcept = default;
+    ~OutputFile();  // removes the temporary file unless committed
 
-    // Writes all the bytes. After a failed write the file is marked failed and
-    // later writes are skipped.
+    // Whether writing this output would replace or change `file`: the target
+    // exists and is that file (device and inode of the opened files).
+    bool landsOn(const FileIdentity& file) const;
+    // Whether two outputs would end in the same file: the same name in the
+    // same folder (also through links or bind mounts), or the same existing file.
+    bool sharesTargetWith(const OutputFile& other) const;
+
+    // Appends bytes. After a failed write the output is failed, later writes
+    // are skipped and commit() fails.
     void write(std::span<const unsigned char> bytes);
-    // Closes the file: true when every write and the close itself succeeded.
-    bool close();
+    bool failed() const { return m_failed; }
+    // Flushes everything written to the disk; false when anything failed.
+    // commit() does it too; called first for several outputs, it lets them be
+    // renamed one right after the other.
+    bool flush();
+    // Puts the written bytes in place of the target: true only when all of
+    // them are on the disk under the target's name.
+    bool commit();
 
 private:
-    explicit OutputFile(int descriptor) : m_fd(descriptor) {}
+    OutputFile() = default;
+    bool openTarget(const std::string& name);
+    bool makeTemporaryFile(FileAccess access);
+    bool copyIntoTarget();
+    bool renameIntoPlace();
 
-    int m_fd;
+    FileDescriptor m_folder;           // the target's folder (O_PATH)
+    std::string m_leaf;                // the target's name in it
+    FileIdentity m_folderIdentity;
+    std::optional<FileIdentity> m_existing;  // the file the name leads to now
+    FileDescriptor m_target;           // the existing file, opened for writing
+    FileDescriptor m_temp;             // where the bytes go, unless in place
+    std::string m_tempName;
+    std::size_t m_written = 0;
+    FileAccess m_access = FileAccess::Shared;
+    bool m_inPlace = false;  // a FIFO or device: written directly
     bool m_failed = false;
+    bool m_flushed = false;
+    bool m_committed = false;
 };
+
+// Lets a write to a pipe whose reader has gone fail with EPIPE instead of
+// ending the process with SIGPIPE. Called once at program start.
+void ignoreBrokenPipeSignal();

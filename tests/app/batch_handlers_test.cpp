@@ -139,7 +139,9 @@ TEST_F(Batch, EntriesWithTheSameNameWriteTheSameOutputTheLastWins) {
     EXPECT_EQ(readFile("Encrypted/same.txt"), expectedCiphertext("second", key));
 }
 
-TEST_F(Batch, EngineFailuresAndWriteFailuresLetTheBatchGoOn) {
+// A key that cannot work is refused before the batch starts (it once gave
+// "その他のエラー" for every entry and wrote empty outputs).
+TEST_F(Batch, WriteFailuresLetTheBatchGoOnAndAKeyThatCannotWorkStopsItBeforeAnyFile) {
     writeFile("a.txt", "a");
     writeFile("b.txt", "b");
     fs::create_symlink("/dev/full", "Encrypted/a.txt");
@@ -152,9 +154,9 @@ TEST_F(Batch, EngineFailuresAndWriteFailuresLetTheBatchGoOn) {
     clearReports();
     host.texts[IdPublicExp] = "G";
     dlg.OnEncryptAttached();
-    EXPECT_EQ(host.log, "公開鍵   = G\r\n共通法鍵 = " + key.modulus + "\r\n\r\n" + "その他のエラー\r\n" +
-                            "その他のエラー\r\n" + EncryptionDone);
-    EXPECT_EQ(readFile("Encrypted/b.txt"), "");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"鍵が16進数ではありません。\n"});
+    EXPECT_EQ(host.log, "");
+    EXPECT_EQ(readFile("Encrypted/b.txt"), expectedCiphertext("b", key));
 }
 
 TEST_F(Batch, AnOversizedEntryStopsTheBatch) {

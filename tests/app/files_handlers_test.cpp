@@ -219,48 +219,6 @@ TEST_F(FileHandlers, OpenFailuresEndTheHandler) {
     EXPECT_EQ(host.log, decryptionKeyLines(key));
 }
 
-TEST_F(FileHandlers, ShortCiphertextAndWrongKeyGiveBoundedOutput) {
-    const TestKey& key = testKey512();
-    useKey(key);
-    struct Case {
-        const char* name;
-        std::string cipher;
-        std::string privateExp;
-    };
-    const Case cases[] = {
-        {"10-byte ciphertext", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A"), key.privateExp},
-        {"ciphertext and a half", expectedCiphertext("abc", key) + std::string(17, '\x55'), key.privateExp},
-        {"wrong private exponent", expectedCiphertext(patternBytes(100), key), key.publicExp},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        host.texts[IdPrivateExp] = c.privateExp;
-        writeFile("encrypt.enc", c.cipher);
-        dlg.OnDecryptFileQuiet();
-        const std::string expected = announcedBytes(decryptedRecord(c.cipher, key, c.privateExp));
-        EXPECT_EQ(readFile("decrypt.txt"), expected);
-    }
-}
-
-TEST_F(FileHandlers, EngineFailuresAreLoggedAndTheHandlerGoesOn) {
-    const TestKey& key = testKey512();
-    useKey(key);
-    writeFile("plane.txt", "abc");
-    host.texts[IdEncModulus] = "XYZ";
-    dlg.OnEncryptFile();
-    EXPECT_EQ(host.log, "公開鍵   = " + key.publicExp + "\r\n共通法鍵 = XYZ\r\n\r\n" +
-                            "平文長   = 7 byte\r\n\r\n\r\n平文     = \r\nabc\r\n\r\n" + "その他のエラー\r\n" +
-                            "暗号文(HEX)= \r\n\r\n" + EncryptionDone);
-    EXPECT_EQ(readFile("encrypt.enc"), "");
-
-    host.log.clear();
-    host.texts[IdDecModulus] = "0";
-    writeFile("encrypt.enc", expectedCiphertext("abc", key));
-    dlg.OnDecryptFileQuiet();
-    EXPECT_EQ(host.log, "秘密鍵   = " + key.privateExp + "\r\n共通法鍵 = 0\r\n\r\n計算エラー\r\n" + DecryptionDone);
-    EXPECT_EQ(readFile("decrypt.txt"), "");
-}
-
 // A host that counts appends: large files must reach the log in a few texts.
 class CountingHost : public FakeHost {
 public:

@@ -1,5 +1,4 @@
-// Reading files into records, the payload of a decrypted record, the
-// same-file check and the checked writer.
+// Reading files into records and the payload of a decrypted record.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +10,10 @@
 
 #include "app/files/file_record.h"
 #include "app/files/output_file.h"
-#include "app/files/same_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 std::string payloadOf(const std::string& record) {
     auto bytes = recordPayload(reinterpret_cast<const unsigned char*>(record.data()), static_cast<int>(record.size()));
@@ -83,52 +80,6 @@ TEST(InputFile, DirectoriesFifosAndMissingFilesDoNotOpen) {
     EXPECT_FALSE(InputFile::open(dir.file("missing")));
     EXPECT_FALSE(InputFile::open(""));
     EXPECT_FALSE(OutputFile::create(dir.file("fifo")));
-}
-
-TEST(NamesSameFile, ComparesFilesByIdentityAndNewNamesByPath) {
-    TempDir dir;
-    WorkingDirectory in(dir.path());
-    dir.write("a", "a");
-    dir.write("b", "b");
-    fs::create_directory("sub");
-    fs::create_hard_link("a", "hard");
-    fs::create_symlink("a", "soft");
-    struct Case {
-        const char* first;
-        const char* second;
-        bool same;
-    };
-    const Case cases[] = {
-        {"a", "a", true},         {"a", "./a", true},          {"a", "sub/../a", true},
-        {"a", "hard", true},      {"a", "soft", true},         {"a", "b", false},
-        {"a", "new", false},      {"new", "./new", true},      {"new", "sub/../new", true},
-        {"new", "other", false},  {"sub/new", "new", false},   {"", "", false},
-        {"a", "", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(namesSameFile(c.first, c.second), c.same) << c.first << " / " << c.second;
-        EXPECT_EQ(namesSameFile(dir.file(c.first), c.second), c.same && *c.first) << "absolute " << c.first;
-    }
-}
-
-TEST(OutputFile, AFailedWriteMakesTheCloseFail) {
-    TempDir dir;
-    const std::string bytes = "some bytes";
-    const std::span<const unsigned char> span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-
-    std::optional<OutputFile> good = OutputFile::create(dir.file("out"));
-    ASSERT_TRUE(good);
-    good->write(span);
-    good->write(span);
-    EXPECT_TRUE(good->close());
-    EXPECT_EQ(TempDir::read(dir.file("out")), bytes + bytes);
-
-    std::optional<OutputFile> full = OutputFile::create("/dev/full");
-    ASSERT_TRUE(full);
-    full->write(span);
-    EXPECT_FALSE(full->close());
-
-    EXPECT_FALSE(OutputFile::create(dir.file("missing/out")));
 }
 
 }  // namespace

@@ -106,8 +106,9 @@ TEST_F(FileMends, AFailedWriteIsReportedAsAFailedClose) {
          EncryptionDone},
         {"decryption", &CTessarinDlg::OnDecryptFileQuiet, IdDecryptedFile, "復号化ファイルは閉じられませんでした。\n",
          DecryptionDone},
+        // The test ends there: the ciphertext is not on the disk to read back.
         {"round trip, ciphertext", &CTessarinDlg::OnRoundTripTest, IdCipherFile,
-         "エラー：暗文ファイルは閉じられませんでした。\n", "復号文   = \r\n\r\n"},
+         "エラー：暗文ファイルは閉じられませんでした。\n", dumpLines(expectedCiphertext("abc", key)) + "\r\n\r\n"},
         {"round trip, decrypted file", &CTessarinDlg::OnRoundTripTest, IdDecryptedFile,
          "復号化ファイルは閉じられませんでした。\n", "復号文   = \r\nabc\r\n"},
     };

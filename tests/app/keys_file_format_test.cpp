@@ -1,4 +1,4 @@
-// The key file reader and the all-or-nothing file writer.
+// The key file reader and the key file bytes.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/files/atomic_file.h"
 #include "app/files/key_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,65 +57,14 @@ TEST(KeysFileFormat, KeyTextDropsTheLineEndThenCuts) {
     EXPECT_EQ(keyTextOfLine(std::string(128, 'F') + "\n", 128), std::string(128, 'F'));
     EXPECT_EQ(keyTextOfLine(std::string(300, 'E') + "\n", 128), std::string(128, 'E'));
     EXPECT_EQ(keyTextOfLine("", 128), "");
+    // A zero byte ends the text, as it ends the text the engine reads.
+    EXPECT_EQ(keyTextOfLine(std::string("0001\0 0001\n", 11), 128), "0001");
+    EXPECT_EQ(keyTextOfLine(std::string("\0ABC", 4), 128), "");
 }
 
 TEST(KeysFileFormat, BytesAreThreeCrLfLines) {
     EXPECT_EQ(keyFileBytes("1024", "10001", "C0FFEE"), "1024\r\n10001\r\nC0FFEE\r\n");
     EXPECT_EQ(keyFileBytes("512", "", ""), "512\r\n\r\n\r\n");
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-mode_t currentUmask() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-TEST(KeysAtomicFile, ReplacesTheFileWithTheRequestedAccess) {
-    TempDir dir;
-    std::string secret = dir.write("secret.bin", "old and longer content");
-    chmod(secret.c_str(), 0644);
-    ASSERT_TRUE(writeFileAtomically(secret, "new", FileAccess::OwnerOnly));
-    EXPECT_EQ(TempDir::read(secret), "new");
-    EXPECT_EQ(modeOf(secret), 0600u);
-
-    std::string shared = dir.file("shared.bin");
-    ASSERT_TRUE(writeFileAtomically(shared, "x\r\n", FileAccess::Shared));
-    EXPECT_EQ(TempDir::read(shared), "x\r\n");
-    EXPECT_EQ(modeOf(shared), 0666u & ~currentUmask());
-
-    int entries = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir.path())) entries += !entry.path().empty();
-    EXPECT_EQ(entries, 2);  // no temporary file left behind
-}
-
-TEST(KeysAtomicFile, FailsWithoutLeavingAnythingBehind) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.path() / "folder");
-    std::filesystem::create_directory(dir.path() / "folder" / "inner");
-    const std::string targets[] = {
-        dir.file("missing/key.bin"),  // a folder that does not exist
-        dir.file("folder"),           // a folder where the file should be
-        dir.file("folder/"),          // no file name at all
-        "",
-    };
-    for (const std::string& target : targets) EXPECT_FALSE(writeFileAtomically(target, "key", FileAccess::OwnerOnly)) << target;
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
-    int entries = 0;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) entries += !entry.path().empty();
-    EXPECT_EQ(entries, 2);  // folder and folder/inner only
-}
-
-TEST(KeysAtomicFile, BareNameGoesToTheWorkingDirectory) {
-    TempDir dir;
-    WorkingDirectory cwd(dir.path());
-    ASSERT_TRUE(writeFileAtomically("bare.bin", "k", FileAccess::Shared));
-    EXPECT_EQ(TempDir::read(dir.file("bare.bin")), "k");
 }
 
 }  // namespace
