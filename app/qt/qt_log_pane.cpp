@@ -1,12 +1,28 @@
 #include "app/qt/qt_log_pane.h"
 
+#include <QKeyEvent>
 #include <QTextCursor>
 
 LogPane::LogPane(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The log is the only record of what the program did: the user reads,
+    // selects and copies it, and can neither edit nor undo the program's lines.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
     m_sinceRepaint.start();
+}
+
+// Enter in the log does nothing: read-only, it would otherwise reach the
+// dialog and click "鍵を保存して終了".
+void LogPane::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void LogPane::append(const std::string& text) {

@@ -2,6 +2,7 @@
 // The log pane. It keeps the exact text appended to it, and shows it the way
 // the log is meant to read: a CR LF pair is a line break, a lone CR or LF is
 // not shown at all. Appends beyond the character limit are cut off there.
+// The user can read, select and copy the log, not edit it.
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -20,6 +21,9 @@ public:
     void clearAll();
     void setLimit(int characters) { m_limit = characters; }
     int limit() const { return m_limit; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString shownForm(const QString& text);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 
 #include "app/files/input_file.h"
 #include "app/files/output_file.h"
+#include "tests/app/run_unprivileged.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -58,20 +58,6 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
         names.push_back(entry.path().lexically_relative(folder).string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs `body` as a user without privileges (root may write any file), in a
-// child process when the tests run as root; its result comes back as the exit code.
-bool runUnprivileged(const std::function<bool()>& body) {
-    if (::geteuid() != 0) return body();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                             ::setresuid(65534, 65534, 65534) == 0;
-        ::_exit(dropped && body() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(OutputFile, ReplacesTheFileWithTheRequestedAccess) {

@@ -234,6 +234,35 @@ TEST(LogPaneDisplay, CrLfBreaksALineAndALoneLineFeedDoesNot) {
     EXPECT_EQ(log.textCursor().position(), log.document()->characterCount() - 1);  // the caret at the end
 }
 
+// Ctrl+Z once undid the program's own lines; typing changed the record.
+TEST(LogPaneDisplay, TheUserCanSelectAndCopyButNotEditOrUndo) {
+    TessarinWindow window;
+    window.show();
+    auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
+    for (int line = 0; line < 10; ++line) log->append("line " + std::to_string(line) + "\r\n");
+    const QString before = log->toPlainText();
+    log->setFocus();
+    struct Key {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier}, {"Ctrl+Z again", Qt::Key_Z, Qt::ControlModifier},
+        {"a letter", Qt::Key_A, Qt::NoModifier},    {"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+        {"Enter", Qt::Key_Return, Qt::NoModifier},  {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+    };
+    for (const Key& k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.key == Qt::Key_A ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(log, &press);
+        EXPECT_EQ(log->toPlainText(), before) << k.name;
+    }
+    EXPECT_TRUE(window.isVisible());  // Enter in the log clicks no button
+    EXPECT_FALSE(log->document()->isUndoAvailable());
+    log->selectAll();
+    EXPECT_EQ(log->textCursor().selectedText().size(), before.size());
+}
+
 TEST(LogPaneDisplay, AppendsStopAtTheLimit) {
     LogPane log(nullptr);
     log.setLimit(6);
