@@ -57,9 +57,11 @@ std::optional<int> radioOf(long bits) {
     }
 }
 
-// A key line as a box shows it: the line end (LF, or a CR LF left by CR CR
-// LF) dropped, cut to maxChars. A CR without an LF after it is no line end.
+// A key line as a box shows it: ended by a zero byte, the line end (LF, or a
+// CR LF left by CR CR LF) dropped, cut to maxChars. A CR without an LF after
+// it is no line end.
 std::string boxTextOf(std::string line, std::size_t maxChars) {
+    line = line.substr(0, line.find('\0'));
     if (!line.empty() && line.back() == '\n') {
         line.pop_back();
         if (!line.empty() && line.back() == '\r') line.pop_back();
