@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "app/files/atomic_file.h"
+#include "app/files/output_file.h"
 #include "app/files/input_file.h"
 
 // Why `path` cannot be opened as a file to read: the system's text, or that it

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/files/atomic_file.h"
+#include "app/files/output_file.h"
 #include "app/files/key_file.h"
 #include "app/files/same_file.h"
 #include "cli/file_io.h"

@@ -9,31 +9,12 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <filesystem>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // One system call may not write more than this; larger spans go in pieces.
 constexpr std::size_t LargestWrite = std::size_t{1} << 30;
-// As many links as the kernel follows in one path before it gives up (ELOOP).
-constexpr int MostLinksFollowed = 40;
 constexpr int TemporaryNameTries = 100;
-
-// The path `name` leads to once the symbolic links at its end are followed;
-// a link may lead to a name that does not exist yet. Nothing for a loop.
-std::optional<fs::path> followLinks(fs::path path) {
-    for (int hop = 0; hop < MostLinksFollowed; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::error_code error;
-        const fs::path link = fs::read_symlink(path, error);
-        if (error) return std::nullopt;
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    return std::nullopt;
-}
 
 // A short name of the mkstemp kind, ".ts" and six random letters or digits:
 // it fits beside a target whose own name takes the whole 255 bytes.
@@ -81,21 +62,14 @@ std::optional<OutputFile> OutputFile::create(const std::string& name, FileAccess
 // with other names (hard links) is written in place at commit, so those names
 // keep the same content.
 bool OutputFile::openTarget(const std::string& name) {
-    const std::optional<fs::path> path = followLinks(name);
-    if (!path) return false;
-    const fs::path leaf = path->filename();
-    if (leaf.empty() || leaf == "." || leaf == "..") return false;
-    m_leaf = leaf.string();
-    const fs::path folder = path->parent_path().empty() ? fs::path(".") : path->parent_path();
-    m_folder = FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const std::optional<FileIdentity> folderIdentity = m_folder.identity();
-    if (!folderIdentity) return false;
-    m_folderIdentity = *folderIdentity;
+    std::optional<TargetName> resolved = resolveTargetName(name);
+    if (!resolved) return false;
+    m_name = std::move(*resolved);
 
     // Without blocking, so that a FIFO nobody reads fails at once instead of
     // holding the window; writes to it block as usual afterwards.
     FileDescriptor target(
-        ::openat(m_folder.get(), m_leaf.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        ::openat(m_name.folder.get(), m_name.leaf.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!target.isOpen()) return errno == ENOENT;
     struct stat info {};
     if (::fstat(target.get(), &info) != 0) return false;
@@ -119,7 +93,7 @@ bool OutputFile::makeTemporaryFile(FileAccess access) {
     for (int attempt = 0; attempt < TemporaryNameTries && !m_temp.isOpen(); ++attempt) {
         m_tempName = temporaryName();
         m_temp = FileDescriptor(
-            ::openat(m_folder.get(), m_tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            ::openat(m_name.folder.get(), m_tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!m_temp.isOpen() && errno != EEXIST) break;
     }
     if (!m_temp.isOpen()) {
@@ -127,7 +101,7 @@ bool OutputFile::makeTemporaryFile(FileAccess access) {
         return false;
     }
     struct stat replaced {};
-    if (m_existing && ::fstatat(m_folder.get(), m_leaf.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (m_existing && ::fstatat(m_name.folder.get(), m_name.leaf.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
         FileIdentity{replaced.st_dev, replaced.st_ino} == *m_existing) {
         // Giving the file to another owner needs privileges; without them the
         // new file stays the user's own and only the mode follows.
@@ -139,14 +113,13 @@ bool OutputFile::makeTemporaryFile(FileAccess access) {
 }
 
 OutputFile::~OutputFile() {
-    if (!m_tempName.empty() && m_folder.isOpen()) ::unlinkat(m_folder.get(), m_tempName.c_str(), 0);
+    if (!m_tempName.empty() && m_name.folder.isOpen()) ::unlinkat(m_name.folder.get(), m_tempName.c_str(), 0);
 }
 
 bool OutputFile::landsOn(const FileIdentity& file) const { return m_existing && *m_existing == file; }
 
 bool OutputFile::sharesTargetWith(const OutputFile& other) const {
-    const bool sameName = m_folderIdentity == other.m_folderIdentity && m_leaf == other.m_leaf;
-    return sameName || (m_existing && m_existing == other.m_existing);
+    return m_name.samePlaceAs(other.m_name) || (m_existing && m_existing == other.m_existing);
 }
 
 void OutputFile::write(std::span<const unsigned char> bytes) {
@@ -198,12 +171,19 @@ bool OutputFile::copyIntoTarget() {
 // The rename is made durable by flushing the folder too. That last step is
 // best effort: the new file is complete and in place already.
 bool OutputFile::renameIntoPlace() {
-    if (!m_temp.close() || ::renameat(m_folder.get(), m_tempName.c_str(), m_folder.get(), m_leaf.c_str()) != 0)
+    if (!m_temp.close() || ::renameat(m_name.folder.get(), m_tempName.c_str(), m_name.folder.get(), m_name.leaf.c_str()) != 0)
         return false;
     m_tempName.clear();
-    FileDescriptor folder(::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::openat(m_name.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen()) ::fsync(folder.get());
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
+    std::optional<OutputFile> file = OutputFile::create(path, access);
+    if (!file) return false;
+    file->write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+    return file->commit();
 }
 
 void ignoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }

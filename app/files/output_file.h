@@ -11,7 +11,10 @@
 #include <span>
 #include <string>
 
+#include <string_view>
+
 #include "app/files/file_descriptor.h"
+#include "app/files/target_name.h"
 
 enum class FileAccess {
     Shared,     // 0666 less the umask, or the mode of the file it replaces
@@ -57,9 +60,7 @@ private:
     bool copyIntoTarget();
     bool renameIntoPlace();
 
-    FileDescriptor m_folder;           // the target's folder (O_PATH)
-    std::string m_leaf;                // the target's name in it
-    FileIdentity m_folderIdentity;
+    TargetName m_name;
     std::optional<FileIdentity> m_existing;  // the file the name leads to now
     FileDescriptor m_target;           // the existing file, opened for writing
     FileDescriptor m_temp;             // where the bytes go, unless in place
@@ -71,6 +72,9 @@ private:
     bool m_flushed = false;
     bool m_committed = false;
 };
+
+// Creates, writes and commits in one go: true when all the bytes are in place.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access);
 
 // Lets a write to a pipe whose reader has gone fail with EPIPE instead of
 // ending the process with SIGPIPE. Called once at program start.

@@ -20,6 +20,7 @@
 
 #include "app/files/input_file.h"
 #include "app/files/output_file.h"
+#include "app/files/same_file.h"
 #include "tests/app/run_unprivileged.h"
 #include "tests/support/temp_dir.h"
 
@@ -194,7 +195,8 @@ TEST(OutputFile, AHardLinkedFileKeepsItsOtherNamesInStep) {
 }
 
 // Outputs are compared with the opened inputs by device and inode, and with
-// each other by their folder and name too, whatever names lead there.
+// each other by their folder and name too, whatever names lead there; names
+// not yet opened compare the same way.
 TEST(OutputFile, LandsOnTheOpenedFilesWhateverNameLeadsThere) {
     TempDir dir;
     WorkingDirectory in(dir.path());
@@ -218,6 +220,7 @@ TEST(OutputFile, LandsOnTheOpenedFilesWhateverNameLeadsThere) {
         std::optional<OutputFile> output = OutputFile::create(c.output);
         ASSERT_TRUE(output) << c.output;
         EXPECT_EQ(output->landsOn(a->identity()), c.landsOnA) << c.output;
+        EXPECT_EQ(namesSameFile("a", c.output), c.landsOnA) << c.output;
     }
     struct Pair {
         const char* first;
@@ -235,7 +238,10 @@ TEST(OutputFile, LandsOnTheOpenedFilesWhateverNameLeadsThere) {
         ASSERT_TRUE(first && second) << p.first << " / " << p.second;
         EXPECT_EQ(first->sharesTargetWith(*second), p.shared) << p.first << " / " << p.second;
         EXPECT_EQ(second->sharesTargetWith(*first), p.shared) << p.second << " / " << p.first;
+        EXPECT_EQ(namesSameFile(p.first, p.second), p.shared) << p.first << " / " << p.second;
     }
+    EXPECT_FALSE(namesSameFile("", ""));  // an empty name names no file
+    EXPECT_FALSE(namesSameFile("a", ""));
 }
 
 // The same folder mounted a second time: names that differ as paths lead to
