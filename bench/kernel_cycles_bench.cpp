@@ -50,7 +50,7 @@ struct KernelOperands {
     std::vector<uint64_t> modulus, a, b, r1, r2;
     MontgomeryModulus m;
 
-    KernelOperands(const MontgomeryKernel& kernel, int bits) : shape(kernel.shape(bits)) {
+    KernelOperands(const MontgomeryKernel& kernel, int bits, MontgomeryShape chosen) : shape(chosen) {
         const int limbBits = kernel.limbBits();
         std::mt19937_64 rng(static_cast<unsigned long>(bits));
         std::vector<uint64_t> plain(shape.limbs, 0);
@@ -97,19 +97,22 @@ std::string ifmaCycles() {
     const double hertz = coreHertz();
     std::string text = "IFMA product, core cycles at " + std::to_string(hertz / 1e9).substr(0, 4) + " GHz:";
     for (int bits : {1024, 2048}) {
-        KernelOperands o(kernel, bits);
-        const double single = leastSecondsPerCall([&] { kernel.multiply(o.r1.data(), o.r1.data(), o.b.data(), o.m, nullptr); });
+        KernelOperands alone(kernel, bits, kernel.shape(bits));
+        KernelOperands paired(kernel, bits, kernel.pairedShape(bits));
+        const double single =
+            leastSecondsPerCall([&] { kernel.multiply(alone.r1.data(), alone.r1.data(), alone.b.data(), alone.m, nullptr); });
         const double pair = leastSecondsPerCall([&] {
-            kernel.multiplyPair(o.r1.data(), o.r1.data(), o.b.data(), o.m, nullptr, o.r2.data(), o.r2.data(), o.b.data(),
-                                o.m, nullptr);
+            kernel.multiplyPair(paired.r1.data(), paired.r1.data(), paired.b.data(), paired.m, nullptr, paired.r2.data(),
+                                paired.r2.data(), paired.b.data(), paired.m, nullptr);
         });
-        const double bound = multiplyAdds(o.shape) / 2.0;
-        char line[200];
+        const double aloneBound = multiplyAdds(alone.shape) / 2.0, pairedBound = multiplyAdds(paired.shape) / 2.0;
+        char line[300];
         std::snprintf(line, sizeof line,
-                      "\n  %d bits (%d limbs in %d registers): %.0f cycles alone, %.0f each of a pair; "
-                      "bound %.0f (%.2f x and %.2f x)",
-                      bits, o.shape.limbs, o.shape.storedWords / 8, single * hertz, pair * hertz / 2, bound,
-                      single * hertz / bound, pair * hertz / 2 / bound);
+                      "\n  %d bits: alone %.0f cycles (%d limbs in %d registers, bound %.0f: %.2f x); "
+                      "each of a pair %.0f cycles (%d limbs in %d registers, bound %.0f: %.2f x)",
+                      bits, single * hertz, alone.shape.limbs, alone.shape.storedWords / 8, aloneBound,
+                      single * hertz / aloneBound, pair * hertz / 2, paired.shape.limbs,
+                      paired.shape.storedWords / 8, pairedBound, pair * hertz / 2 / pairedBound);
         text += line;
     }
     return text;

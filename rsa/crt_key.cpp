@@ -84,7 +84,7 @@ std::shared_ptr<const CrtKey> CrtKey::recover(const BigNum& n, const BigNum& d, 
 
 CrtKey::CrtKey(const BigNum& n, const BigNum& e, const BigNum& d, const PrivateKeyParts& parts)
     : n_(magnitudeOf(n)), e_(magnitudeOf(e)), d_(magnitudeOf(d)), parts_(parts),
-      modP_(parts.p), modQ_(parts.q), modN_(n_) {}
+      modP_(parts.p, MontgomeryUse::Paired), modQ_(parts.q, MontgomeryUse::Paired), modN_(n_) {}
 
 std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
     const BigNum& p = parts_.p;

@@ -224,16 +224,13 @@ public:
     // while more registers per step are nearly free. Ties go to fewer
     // registers; at least two, so that the renaming has something to rename.
     MontgomeryShape shape(int modulusBits) const override {
-        const int needed = (modulusBits + 2 + LimbBits - 1) / LimbBits;
-        int bestRegisters = MaxRegisters, bestLanes = Lanes;
-        for (int registers = MaxRegisters; registers >= MinRegisters; --registers) {
-            int lanes = (needed + registers - 1) / registers;
-            if (lanes <= Lanes && registers * lanes <= bestRegisters * bestLanes) {
-                bestRegisters = registers;
-                bestLanes = lanes;
-            }
-        }
-        return {bestRegisters * bestLanes, bestRegisters * Lanes, 0};
+        return cheapest(modulusBits, [](int registers, int lanes) { return registers * lanes; });
+    }
+
+    // Two products at a time keep the units busy: the fewest multiply-adds,
+    // n (4K + 1) for n limbs in K registers, whatever the step count.
+    MontgomeryShape pairedShape(int modulusBits) const override {
+        return cheapest(modulusBits, [](int registers, int lanes) { return registers * lanes * (4 * registers + 1); });
     }
 
     void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
@@ -275,6 +272,21 @@ public:
 
 private:
     static int wordOf(int limb, int registers) { return Lanes * (limb % registers) + limb / registers; }
+
+    // The shape of least cost(registers, lanes) with 4m <= R; ties go to fewer registers.
+    template <typename Cost>
+    static MontgomeryShape cheapest(int modulusBits, Cost cost) {
+        const int needed = (modulusBits + 2 + LimbBits - 1) / LimbBits;
+        int bestRegisters = MaxRegisters, bestLanes = Lanes;
+        for (int registers = MaxRegisters; registers >= MinRegisters; --registers) {
+            int lanes = (needed + registers - 1) / registers;
+            if (lanes <= Lanes && cost(registers, lanes) <= cost(bestRegisters, bestLanes)) {
+                bestRegisters = registers;
+                bestLanes = lanes;
+            }
+        }
+        return {bestRegisters * bestLanes, bestRegisters * Lanes, 0};
+    }
 };
 
 }  // namespace

@@ -37,6 +37,10 @@ public:
     // for values up to 2m without a final subtraction).
     virtual int slack() const = 0;
     virtual MontgomeryShape shape(int modulusBits) const = 0;
+    // The shape for moduli whose products mostly run two at a time
+    // (multiplyPair), where the units' throughput rather than one product's
+    // serial chain sets the pace; by default the same.
+    virtual MontgomeryShape pairedShape(int modulusBits) const { return shape(modulusBits); }
     // Plain little-endian limbs (shape.limbs of them) to storage order and back;
     // store writes the padding words as zero.
     virtual void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const = 0;

@@ -17,15 +17,15 @@ void MontgomeryWorkspace::fit(const MontgomeryShape& shape) {
 
 bool MontgomeryParams::suits(const BigNum& modulus) { return bitAt(modulus, 0); }
 
-MontgomeryParams::MontgomeryParams(const BigNum& modulus)
-    : MontgomeryParams(modulus, montgomeryKernelFor(modulus.bitLength())) {}
+MontgomeryParams::MontgomeryParams(const BigNum& modulus, MontgomeryUse use)
+    : MontgomeryParams(modulus, montgomeryKernelFor(modulus.bitLength()), use) {}
 
-// storage_ holds the three stored residues, then m as plain limbs.
-MontgomeryParams::MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel)
+// storage_ holds the stored residues, then m as plain limbs.
+MontgomeryParams::MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel, MontgomeryUse use)
     : kernel_(kernel),
       limbBits_(kernel.limbBits()),
       modulusBits_(modulus.bitLength()),
-      shape_(kernel.shape(modulusBits_)),
+      shape_(use == MontgomeryUse::Paired ? kernel.pairedShape(modulusBits_) : kernel.shape(modulusBits_)),
       storage_(SlotCount * shape_.storedWords + shape_.limbs),
       modulus_{slot(ModulusSlot), 0, shape_} {
     setUp(modulus);

@@ -46,6 +46,11 @@ private:
     int scratchWords_ = 0;
 };
 
+// How the products of a set of parameters mostly run: one at a time (each
+// waits for the one before, as in one exponentiation), or two at a time
+// (powModPair), which lets a kernel pick a shape for throughput.
+enum class MontgomeryUse { Alone, Paired };
+
 class MontgomeryParams {
 public:
     // Whether parameters can be made for this modulus: its real part is odd
@@ -55,8 +60,8 @@ public:
     // Sets up arithmetic modulo the real magnitude of `modulus` (suits() must
     // hold) with the fastest kernel for its size, or with the given one (which
     // must run on this CPU and serve the size). Failure: aError {1, 3, 0}.
-    explicit MontgomeryParams(const BigNum& modulus);
-    MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel);
+    explicit MontgomeryParams(const BigNum& modulus, MontgomeryUse use = MontgomeryUse::Alone);
+    MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel, MontgomeryUse use = MontgomeryUse::Alone);
     MontgomeryParams(const MontgomeryParams&) = delete;
     MontgomeryParams& operator=(const MontgomeryParams&) = delete;
 

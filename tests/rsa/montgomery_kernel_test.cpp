@@ -33,12 +33,15 @@ mpz_class mpzOfLimbs(const std::vector<uint64_t>& limbs, int bits) {
     return v;
 }
 
+int bitsOf(const mpz_class& m) { return static_cast<int>(mpz_sizeinbase(m.get_mpz_t(), 2)); }
+
 // One kernel set up for one modulus, with its operands in the kernel's layout.
 class KernelHarness {
 public:
-    KernelHarness(const MontgomeryKernel& kernel, const mpz_class& m)
+    // paired: the shape for products that run two at a time.
+    KernelHarness(const MontgomeryKernel& kernel, const mpz_class& m, bool paired = false)
         : kernel_(kernel), bits_(kernel.limbBits()), m_(m),
-          shape_(kernel.shape(static_cast<int>(mpz_sizeinbase(m.get_mpz_t(), 2)))),
+          shape_(paired ? kernel.pairedShape(bitsOf(m)) : kernel.shape(bitsOf(m))),
           storedModulus_(store(m)), scratch_(shape_.scratchWords + 1) {
         r_ = mpz_class(1) << (bits_ * shape_.limbs);
         modulus_ = {storedModulus_.data(), negativeInverse(limbsOfMpz(m, 1, bits_)[0], bits_), shape_};
@@ -120,18 +123,20 @@ TEST_P(Kernels, ProductsWithinTheWorkingRangeAgreeWithGmp) {
     const MontgomeryKernel& kernel = *GetParam();
     std::mt19937_64 rng(Seed);
     for (int bits : sizesFor(kernel)) {
-        SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(bits));
-        mpz_class m = oddModulus(rng, bits);
-        KernelHarness h(kernel, m);
-        mpz_class range = m * kernel.slack();
-        for (int i = 0; i < 8; ++i) {
-            mpz_class a = below(rng, range), b = below(rng, range);
-            mpz_class product = h.multiply(a, b);
-            EXPECT_LT(product, range);
-            EXPECT_EQ(product % m, h.expected(a, b));
-            mpz_class square = h.square(a);
-            EXPECT_LT(square, range);
-            EXPECT_EQ(square % m, h.expected(a, a));
+        for (bool paired : {false, true}) {
+            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(bits) + (paired ? " paired shape" : ""));
+            mpz_class m = oddModulus(rng, bits);
+            KernelHarness h(kernel, m, paired);
+            mpz_class range = m * kernel.slack();
+            for (int i = 0; i < 8; ++i) {
+                mpz_class a = below(rng, range), b = below(rng, range);
+                mpz_class product = h.multiply(a, b);
+                EXPECT_LT(product, range);
+                EXPECT_EQ(product % m, h.expected(a, b));
+                mpz_class square = h.square(a);
+                EXPECT_LT(square, range);
+                EXPECT_EQ(square % m, h.expected(a, a));
+            }
         }
     }
 }

@@ -114,7 +114,8 @@ TEST_P(MontgomeryPowMod, PairsMatchTheReference) {
             {x, 31, x, 32},          {m1 - 1, y, 1, y},    {x * m1 + 5, 3, x, 65537},
         };
         const BigNum modulus1 = fromMpz(m1), modulus2 = fromMpz(m2);
-        const MontgomeryParams p1(modulus1, *GetParam()), p2(modulus2, *GetParam());
+        const MontgomeryParams p1(modulus1, *GetParam(), MontgomeryUse::Paired);
+        const MontgomeryParams p2(modulus2, *GetParam(), MontgomeryUse::Paired);
         ASSERT_TRUE(MontgomeryParams::canPair(p1, p2));
         MontgomeryWorkspace w1, w2;
         for (const auto& c : cases) {
