@@ -14,8 +14,9 @@ std::vector<std::string> droppedFiles(const QMimeData* data, FileDropTarget::Fil
     std::vector<std::string> paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
         QFileInfo info(url.toLocalFile());
-        if (!url.isLocalFile() || info.isDir()) return {};
+        if (info.isDir()) return {};
         paths.push_back(info.absoluteFilePath().toStdString());
     }
     if (files == FileDropTarget::Files::One && paths.size() != 1) return {};
