@@ -23,13 +23,13 @@ BlockOutput runWithKey(BlockOperationWith operation, int keyBits, const KeyTexts
 
 }  // namespace
 
-BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length) {
-    return runWithKey(encryptBlocksWith, keyBits, key, input, length, BlockOptions{});
+BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length,
+                           BlockOptions options) {
+    return runWithKey(encryptBlocksWith, keyBits, key, input, length, options);
 }
 
 BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const std::string& publicExponent,
-                           const unsigned char* input, int length) {
-    BlockOptions options;
+                           const unsigned char* input, int length, BlockOptions options) {
     if (!publicExponent.empty()) options.publicExponentText = publicExponent.c_str();
     return runWithKey(decryptBlocksWith, keyBits, key, input, length, options);
 }

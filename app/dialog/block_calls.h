@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bignum/storage.h"
+#include "rsa/engine.h"
 
 class DialogHost;
 
@@ -22,12 +23,14 @@ struct BlockOutput {
     int length = 0;
 };
 
-BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length);
+// options: progress and cancel hooks and the thread count (see BlockOptions).
+BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char* input, int length,
+                           BlockOptions options = {});
 // publicExponent: the key's public exponent when it is known (empty
 // otherwise), which lets the engine decrypt faster through the key's primes;
 // the output is the same without it.
 BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const std::string& publicExponent,
-                           const unsigned char* input, int length);
+                           const unsigned char* input, int length, BlockOptions options = {});
 
 // The public exponent box's text when the encryption modulus box shows this
 // modulus too (the two boxes then hold one key pair), else empty.

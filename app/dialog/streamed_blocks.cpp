@@ -1,0 +1,126 @@
+#include "app/dialog/streamed_blocks.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/dialog/dialog_host.h"
+#include "app/files/file_record.h"
+#include "rsa/engine.h"
+
+namespace {
+
+int cipherBlockBytes(int keyBits) { return keyBits / 8 + (keyBits % 8 != 0 ? 1 : 0); }
+
+// Chunks hold whole input blocks, at least one.
+std::size_t chunkOf(std::size_t wanted, int blockBytes) {
+    const std::size_t block = static_cast<std::size_t>(std::max(blockBytes, 1));
+    return std::max(wanted / block, std::size_t{1}) * block;
+}
+
+// Fills `into` with `count` bytes, or fewer at the input's end; -1 on error.
+std::int64_t readFully(const ReadNext& read, unsigned char* into, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const std::int64_t got = read(into + filled, count - filled);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(filled);
+}
+
+// The engine's hooks for a chunk that starts `before` bytes into an input of
+// `total` bytes: its blocks done count as input bytes.
+BlockOptions chunkHooks(DialogHost* host, std::int64_t before, std::int64_t total, int inBytes) {
+    BlockOptions options;
+    if (host == nullptr) return options;
+    options.progress = [host, before, total, inBytes](long long done, long long) {
+        host->progress(std::min<long long>(before + done * inBytes, total), total, WorkUnit::Bytes);
+    };
+    options.cancelRequested = [host] { return host->cancelRequested(); };
+    return options;
+}
+
+// Hands the decrypted record on chunk by chunk, keeping only the payload:
+// byte 4 up to 4 + L (a 32-bit sum) of the record, L its first four bytes.
+class PayloadFilter {
+public:
+    explicit PayloadFilter(const WriteNext& write) : m_write(write) {}
+
+    void take(const unsigned char* bytes, std::size_t count) {
+        const std::uint64_t start = m_offset;
+        m_offset += count;
+        for (std::size_t i = 0; i < count && m_headerBytes < RecordSizeField; ++i)
+            m_size |= static_cast<std::uint32_t>(bytes[i]) << (8 * m_headerBytes++);
+        if (m_headerBytes < RecordSizeField) return;
+        // A size of 2^32 - 4 or more wraps to an end before the payload.
+        const std::uint32_t end32 = static_cast<std::uint32_t>(RecordSizeField) + m_size;
+        const std::uint64_t end = end32 <= static_cast<std::uint32_t>(RecordSizeField) ? RecordSizeField : end32;
+        const std::uint64_t from = std::max<std::uint64_t>(start, RecordSizeField);
+        const std::uint64_t to = std::min<std::uint64_t>(m_offset, end);
+        if (from < to) m_write({bytes + (from - start), static_cast<std::size_t>(to - from)});
+    }
+
+private:
+    const WriteNext& m_write;
+    std::uint64_t m_offset = 0;
+    int m_headerBytes = 0;
+    std::uint32_t m_size = 0;
+};
+
+}  // namespace
+
+StreamOutcome encryptStreamed(const StreamJob& job) {
+    StreamOutcome outcome;
+    const int plainBytes = cipherBlockBytes(job.keyBits) - 1;
+    const std::int64_t recordBytes = job.inputBytes + RecordSizeField;
+    const std::size_t chunk = chunkOf(job.chunkBytes, plainBytes);
+    MallocBytes buffer(static_cast<unsigned char*>(std::malloc(chunk)));
+    if (!buffer) return {ResultNoMemory, ReadOutcome::NoMemory};
+
+    for (std::int64_t at = 0; at < recordBytes;) {
+        const std::size_t length = static_cast<std::size_t>(std::min<std::int64_t>(recordBytes - at, chunk));
+        // The record's size field: its bytes that fall into this chunk.
+        std::size_t header = 0;
+        for (; at + static_cast<std::int64_t>(header) < RecordSizeField && header < length; ++header)
+            buffer[header] = static_cast<unsigned char>(static_cast<std::uint32_t>(job.inputBytes) >> (8 * (at + header)));
+        if (readFully(job.read, buffer.get() + header, length - header) != static_cast<std::int64_t>(length - header)) {
+            outcome.read = ReadOutcome::ReadFailed;
+            return outcome;
+        }
+        const BlockOutput output = encryptWithKey(job.keyBits, job.key, buffer.get(), static_cast<int>(length),
+                                                  chunkHooks(job.host, at, recordBytes, plainBytes));
+        job.write({output.bytes.get(), static_cast<std::size_t>(output.length)});
+        outcome.result = output.result;
+        if (output.result != ResultOk) return outcome;
+        at += static_cast<std::int64_t>(length);
+    }
+    return outcome;
+}
+
+StreamOutcome decryptStreamed(const StreamJob& job) {
+    StreamOutcome outcome;
+    const int cipherBytes = cipherBlockBytes(job.keyBits);
+    const std::size_t chunk = chunkOf(job.chunkBytes, cipherBytes);
+    MallocBytes buffer(static_cast<unsigned char*>(std::malloc(chunk)));
+    if (!buffer) return {ResultNoMemory, ReadOutcome::NoMemory};
+
+    PayloadFilter payload(job.write);
+    for (std::int64_t at = 0; at < job.inputBytes;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(job.inputBytes - at, chunk));
+        const std::int64_t length = readFully(job.read, buffer.get(), wanted);
+        if (length < 0) {
+            outcome.read = ReadOutcome::ReadFailed;
+            return outcome;
+        }
+        if (length == 0) break;
+        const BlockOutput output =
+            decryptWithKey(job.keyBits, job.key, job.publicExponent, buffer.get(), static_cast<int>(length),
+                           chunkHooks(job.host, at, job.inputBytes, cipherBytes));
+        payload.take(output.bytes.get(), static_cast<std::size_t>(output.length));
+        outcome.result = output.result;
+        if (output.result != ResultOk) return outcome;
+        at += length;
+    }
+    return outcome;
+}
