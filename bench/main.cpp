@@ -1,8 +1,8 @@
 // Runs every comparison row through Google Benchmark (repetitions, medians)
 // and prints the table "work | tessarin | GMP | OpenSSL | ratio", the ratio
-// being Tessarin's median time over OpenSSL's. The table shows CPU time: every
-// timed operation is single-threaded, and on a shared machine CPU time varies
-// far less than wall time. Repetitions of all rows run in random interleaved
+// being Tessarin's median time over OpenSSL's. The table shows the CPU time of
+// the whole process, so the engine's threads count in full: it compares the
+// work done, and on a shared machine CPU time varies far less than wall time. Repetitions of all rows run in random interleaved
 // order (unless --benchmark_enable_random_interleaving=false is given), so a
 // load that comes and goes weighs on every column alike. A row with a part
 // (see ComparisonRow) gets a line under the table with the part's share, and
@@ -74,6 +74,7 @@ void registerRow(const ComparisonRow& row) {
         Body body = paired ? pairedBody(m.run, row.part, &partShares[row.work]) : plainBody(m.run);
         auto* b = benchmark::RegisterBenchmark(benchmarkName(row, column).c_str(), body);
         b->Unit(benchmark::kMillisecond)->Repetitions(m.repetitions)->ReportAggregatesOnly(true);
+        b->MeasureProcessCPUTime();
         if (m.iterations > 0) {
             b->Iterations(m.iterations);
         } else {

@@ -39,6 +39,7 @@ WorkPanel::WorkPanel(WorkProgress& progress, QWidget* parent)
 
 void WorkPanel::begin(bool cancellable) {
     m_cancellable = cancellable;
+    m_cancel->setEnabled(cancellable && !m_progress.cancelRequested());
     m_elapsed.start();
     m_ticks.start();
 }
@@ -48,11 +49,11 @@ void WorkPanel::end() {
     hide();
 }
 
+// Also before the work has begun: it then stops at its first question.
 void WorkPanel::requestCancel() {
-    if (!m_cancellable) return;
     m_progress.requestCancel();
     m_cancel->setEnabled(false);
-    refresh();
+    if (isVisible()) refresh();
 }
 
 // Work whose share is unknown (key generation) shows a busy bar.

@@ -21,7 +21,8 @@ public:
     void begin(bool cancellable);
     // The work ended: the panel hides.
     void end();
-    // The cancel button or Escape: asks the work to stop, when it can.
+    // The cancel button or Escape: asks the work to stop (work that cannot
+    // stop, key generation, never asks).
     void requestCancel();
 
     // Milliseconds of work before the panel shows, and between updates.

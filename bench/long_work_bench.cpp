@@ -1,0 +1,201 @@
+// Rows for long work: quiet decryption at 2048 bits on one thread and on every
+// thread (wall time, and the speed-up), the longest pause of the window's
+// event loop while a 16 MiB decryption runs in the real window, and the peak
+// memory of both quiet handlers on a 64 MiB file, each in a fresh process.
+// Each row runs its work once: a 16 MiB decryption takes tens of seconds.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/qt/qt_main_window.h"
+#include "bench/quiet_handler_job.h"
+#include "rsa/engine.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// Writes `size` seeded random bytes in pieces, so the file costs no memory.
+void writeRandomFile(const std::string& path, std::size_t size) {
+    std::mt19937_64 rng(20261214);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string piece(MiB, '\0');
+    for (std::size_t done = 0; done < size; done += piece.size()) {
+        for (char& c : piece) c = static_cast<char>(rng());
+        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - done)));
+    }
+}
+
+bool sameFiles(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A plain file of `size` bytes and its ciphertext under the 2048-bit key.
+struct EncryptedFile {
+    TempDir folder;
+    QuietJobBoxes boxes;
+    explicit EncryptedFile(std::size_t size)
+        : boxes{&testKey2048(), folder.file("plain.bin"), folder.file("cipher.enc"), folder.file("plain.out")} {
+        writeRandomFile(boxes.plainFile, size);
+        QuietJob job(boxes);
+        job.dialog.OnEncryptFileQuiet();
+    }
+    bool decryptedBack() const { return sameFiles(boxes.plainFile, boxes.decryptedFile); }
+};
+
+// TESSARIN_THREADS for a scope; the setting it found comes back afterwards.
+class ThreadSetting {
+public:
+    explicit ThreadSetting(const char* value) {
+        if (const char* old = std::getenv("TESSARIN_THREADS")) m_old = old;
+        if (value) ::setenv("TESSARIN_THREADS", value, 1);
+    }
+    ~ThreadSetting() {
+        if (m_old.empty())
+            ::unsetenv("TESSARIN_THREADS");
+        else
+            ::setenv("TESSARIN_THREADS", m_old.c_str(), 1);
+    }
+
+private:
+    std::string m_old;
+};
+
+void quietDecryptionOnThreads(benchmark::State& state) {
+    EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB);
+    QuietJob job(file.boxes);
+    double one = 0, all = 0;
+    for (auto _ : state) {
+        {
+            ThreadSetting single("1");
+            one = secondsOf([&] { job.dialog.OnDecryptFileQuiet(); });
+        }
+        all = secondsOf([&] { job.dialog.OnDecryptFileQuiet(); });
+        state.SetIterationTime(all);
+    }
+    if (!file.decryptedBack()) state.SkipWithError("the file did not come back");
+    state.counters["1 thread s"] = one;
+    state.counters["all threads s"] = all;
+    state.counters["threads"] = blockThreadCount();
+    state.counters["speed-up"] = one / all;
+}
+
+QApplication& qtApplication() {
+    static int argc = 1;
+    static char name[] = "tessarin_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(argc, argv);
+    return application;
+}
+
+// A timer asks for the event loop every 10 ms; the longest time between two
+// of its runs, while the handler works, is the row's figure.
+void windowEventLoopGap(benchmark::State& state) {
+    qtApplication();
+    EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB);
+    double longestGapMs = 0;
+    for (auto _ : state) {
+        TessarinWindow window;
+        window.show();
+        prepareQuietJob(window, window.dialog(), file.boxes);
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestGapMs = std::max(longestGapMs, static_cast<double>(now - last));
+            last = now;
+        });
+        clock.start();
+        ticks.start();
+        qobject_cast<QAbstractButton*>(window.control(IdDecryptFileQuiet))->click();
+        window.waitUntilIdle();
+        const double seconds = static_cast<double>(clock.elapsed()) / 1000;
+        longestGapMs = std::max(longestGapMs, static_cast<double>(clock.elapsed() - last));
+        state.SetIterationTime(seconds);
+    }
+    if (!file.decryptedBack()) state.SkipWithError("the file did not come back");
+    state.counters["longest gap ms"] = longestGapMs;
+}
+
+#ifndef TESSARIN_PEAK_MEMORY_PROGRAM
+#error "TESSARIN_PEAK_MEMORY_PROGRAM names the child program of the memory row"
+#endif
+
+// Runs the child program on one handler; its peak resident size in MiB, or
+// -1 when it failed.
+double childPeakMiB(const char* handler, const std::string& folder) {
+    std::string out = folder + "/peak.txt";
+    std::string program = TESSARIN_PEAK_MEMORY_PROGRAM;
+    std::string handlerArg = handler;
+    std::string folderArg = folder;
+    char* argv[] = {program.data(), handlerArg.data(), folderArg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    double kib = -1;
+    std::ifstream in(out);
+    in >> kib;
+    return kib < 0 ? -1 : kib / 1024;
+}
+
+void quietHandlersPeakMemory(benchmark::State& state) {
+    TempDir folder;
+    writeRandomFile(folder.file("plain.bin"), static_cast<std::size_t>(state.range(0)) * MiB);
+    double encryption = 0, decryption = 0;
+    for (auto _ : state) {
+        double seconds = secondsOf([&] {
+            encryption = childPeakMiB("encrypt", folder.path().string());
+            decryption = childPeakMiB("decrypt", folder.path().string());
+        });
+        state.SetIterationTime(seconds);
+    }
+    if (encryption < 0 || decryption < 0 || !sameFiles(folder.file("plain.bin"), folder.file("plain.out")))
+        state.SkipWithError("a child failed, or the file did not come back");
+    state.counters["encrypt peak MiB"] = encryption;
+    state.counters["decrypt peak MiB"] = decryption;
+}
+
+void once(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(quietDecryptionOnThreads)->Name("OnDecryptFileQuiet 2048 threads/MiB")->Arg(1)->Arg(16)->Apply(once);
+BENCHMARK(windowEventLoopGap)->Name("window event-loop gap, OnDecryptFileQuiet 2048/MiB")->Arg(16)->Apply(once);
+BENCHMARK(quietHandlersPeakMemory)->Name("peak memory, quiet handlers 512/MiB")->Arg(64)->Apply(once);

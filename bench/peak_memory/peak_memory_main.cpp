@@ -1,0 +1,28 @@
+// The child program of the peak-memory row: runs one quiet handler of the
+// dialog at 512 bits on the files of a folder and prints its own peak
+// resident size in KiB. Usage: tessarin_peak_memory encrypt|decrypt FOLDER
+// (plain.bin -> cipher.enc, or cipher.enc -> plain.out).
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/quiet_handler_job.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const std::string handler = argv[1], folder = argv[2];
+    QuietJob job({&testKey512(), folder + "/plain.bin", folder + "/cipher.enc", folder + "/plain.out"});
+    if (handler == "encrypt")
+        job.dialog.OnEncryptFileQuiet();
+    else if (handler == "decrypt")
+        job.dialog.OnDecryptFileQuiet();
+    else
+        return 2;
+    if (!job.host.messages.empty()) return 1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A quiet file handler of the dialog set up as a user leaves the window
+// before clicking it: keys made (both key boxes filled), the key size
+// checked, the file names in their boxes. Drives CTessarinDlg through an
+// in-memory host, or the real window (the caller fills its boxes the same way).
+
+#include <string>
+
+#include "app/dialog/tessarin_dlg.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_keys.h"
+
+// The texts a job puts into the key and file-name boxes.
+struct QuietJobBoxes {
+    const TestKey* key;
+    std::string plainFile;
+    std::string cipherFile;
+    std::string decryptedFile;
+};
+
+// Fills a host's boxes and the dialog's state for either quiet handler.
+template <typename Host>
+void prepareQuietJob(Host& host, CTessarinDlg& dialog, const QuietJobBoxes& boxes) {
+    host.setText(IdPublicExp, boxes.key->publicExp);
+    host.setText(IdEncModulus, boxes.key->modulus);
+    host.setText(IdPrivateExp, boxes.key->privateExp);
+    host.setText(IdDecModulus, boxes.key->modulus);
+    host.setText(IdPlainFile, boxes.plainFile);
+    host.setText(IdCipherFile, boxes.cipherFile);
+    host.setText(IdDecryptedFile, boxes.decryptedFile);
+    host.checkRadio(IdKeySize512, IdKeySize2048, boxes.key->radioId);
+    dialog.m_keysMade = 1;
+    dialog.m_cipherFile = boxes.cipherFile;
+}
+
+// The dialog on an in-memory host.
+class QuietJob {
+public:
+    explicit QuietJob(const QuietJobBoxes& boxes) { prepareQuietJob(host, dialog, boxes); }
+    FakeHost host;
+    CTessarinDlg dialog{host};
+};
