@@ -5,11 +5,10 @@
 
 #include "app/dialog/dialog_host.h"
 #include "app/files/file_record.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
 namespace {
-
-int cipherBlockBytes(int keyBits) { return keyBits / 8 + (keyBits % 8 != 0 ? 1 : 0); }
 
 // Chunks hold whole input blocks, at least one.
 std::size_t chunkOf(std::size_t wanted, int blockBytes) {
@@ -72,7 +71,7 @@ private:
 
 StreamOutcome encryptStreamed(const StreamJob& job) {
     StreamOutcome outcome;
-    const int plainBytes = cipherBlockBytes(job.keyBits) - 1;
+    const int plainBytes = plainBlockBytes(job.keyBits);
     const std::int64_t recordBytes = job.inputBytes + RecordSizeField;
     const std::size_t chunk = chunkOf(job.chunkBytes, plainBytes);
     MallocBytes buffer(static_cast<unsigned char*>(std::malloc(chunk)));
