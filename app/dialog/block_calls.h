@@ -1,6 +1,7 @@
 #pragma once
 // The engine's block operations with their output buffer owned.
 
+#include <cstdint>
 #include <string>
 
 #include "bignum/storage.h"
@@ -35,3 +36,8 @@ BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const std::string& 
 // The public exponent box's text when the encryption modulus box shows this
 // modulus too (the two boxes then hold one key pair), else empty.
 std::string publicExponentFor(const DialogHost& host, const std::string& modulus);
+
+// Hooks that report a call's blocks to the host as bytes of an input of
+// `total` bytes (the call's input starting `before` bytes into it, inBytes
+// to a block), and ask the host whether to stop.
+BlockOptions hostHooks(DialogHost& host, std::int64_t before, std::int64_t total, int inBytes);

@@ -11,6 +11,7 @@
 #include "app/dialog/shortage_guard.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "app/dialog/work_span.h"
 
 namespace {
 
@@ -53,14 +54,17 @@ void CTessarinDlg::BatchHandler(const FileDirection& direction) {
         KeyTexts key;
         if (!StartKeyedHandler(direction, key)) return;
         returnToStartFolder(m_startDir);
+        WorkSpan work(m_host, true);
         const int count = m_host.listCount();
         for (int i = 0; i < count; ++i) {
+            m_host.progress(i, count, WorkUnit::Files);
             m_host.listSelect(i);
             std::string& input = this->*direction.inputName;
             input = m_host.listText(i);
             const std::string output = std::string(direction.batchFolder) + FileNamePart(input);
             if (!TransformNamedFile(direction, key, output, false)) return;
         }
+        m_host.progress(count, count, WorkUnit::Files);
         AppendLog(std::string(direction.doneText));
     });
 }

@@ -11,12 +11,15 @@
 #include "app/dialog/file_messages.h"
 #include "app/dialog/shortage_guard.h"
 #include "app/dialog/strings.h"
+#include "app/dialog/streamed_blocks.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "app/dialog/work_span.h"
 #include "app/files/ciphertext_check.h"
 #include "app/files/file_record.h"
 #include "app/files/key_check.h"
 #include "app/files/output_file.h"
 #include "app/files/size_limits.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
 namespace {
@@ -111,11 +114,12 @@ bool CTessarinDlg::RefusedCiphertext(bool sound, const std::string& name) {
     return !sound;
 }
 
-// A failed block operation ends the job with its message: what it delivered
-// is no whole output, and the previous file of the output's name stays.
+// A failed block operation ends the job with its message, a stop asked for
+// by the user with its own line: what it delivered is no whole output, and
+// the previous file of the output's name stays.
 bool CTessarinDlg::EngineFailed(int result) {
     if (result == ResultOk) return false;
-    AppendLog(blockResultLine(result));
+    AppendLog(result == ResultCancelled ? std::string(str::WorkCancelled) : blockResultLine(result));
     return true;
 }
 
@@ -123,7 +127,43 @@ bool CTessarinDlg::EngineFailed(int result) {
 // it then decrypts faster through the key's primes, with the same output.
 BlockOutput CTessarinDlg::Decrypt(const KeyTexts& key, const FileBytes& ciphertext) {
     return decryptWithKey(m_keyBits, key, publicExponentFor(m_host, key.modulus), ciphertext.bytes.get(),
-                          intLength(ciphertext));
+                          intLength(ciphertext),
+                          hostHooks(m_host, 0, intLength(ciphertext), cipherBlockBytes(m_keyBits)));
+}
+
+BlockOutput CTessarinDlg::Encrypt(const KeyTexts& key, const FileBytes& record) {
+    return encryptWithKey(m_keyBits, key, record.bytes.get(), intLength(record),
+                          hostHooks(m_host, 0, intLength(record), plainBlockBytes(m_keyBits)));
+}
+
+// The quiet job: the input goes through the engine in chunks and the output
+// is written as it comes, so memory stays bounded whatever the file's size.
+bool CTessarinDlg::StreamedFile(const FileDirection& direction, const KeyTexts& key, InputFile& input,
+                                OutputFile& output) {
+    const std::string& inputName = this->*direction.inputName;
+    StreamJob job;
+    job.keyBits = m_keyBits;
+    job.key = key;
+    job.inputBytes = input.size();
+    job.read = [&input, at = std::int64_t{0}](unsigned char* into, std::size_t count) mutable {
+        const std::int64_t got = input.readAt(at, into, count);
+        if (got > 0) at += got;
+        return got;
+    };
+    job.write = [&output](std::span<const unsigned char> bytes) { output.write(bytes); };
+    job.host = &m_host;
+    std::optional<CiphertextCheck> check;
+    if (direction.decrypts) {
+        job.publicExponent = publicExponentFor(m_host, key.modulus);
+        job.check = &check.emplace(m_keyBits, key.modulus);
+    }
+    const StreamOutcome outcome = direction.decrypts ? decryptStreamed(job) : encryptStreamed(job);
+    if (!ReadSucceeded(outcome.read, inputName) || RefusedCiphertext(!outcome.refused, inputName) ||
+        EngineFailed(outcome.result))
+        return false;
+    ShowUnless(input.close(), DataNotClosedMessage);
+    ShowUnless(output.commit(), direction.outputNotClosed);
+    return true;
 }
 
 void CTessarinDlg::OnEncryptFile() { FileHandler(Encryption, true); }
@@ -135,6 +175,7 @@ void CTessarinDlg::FileHandler(const FileDirection& direction, bool display) {
     endOnShortage(*this, [&] {
         KeyTexts key;
         if (!StartKeyedHandler(direction, key)) return;
+        WorkSpan work(m_host, true);
         if (direction.inputBox != 0) this->*direction.inputName = m_host.text(direction.inputBox);
         if (!TransformNamedFile(direction, key, m_host.text(direction.outputBox), display)) return;
         AppendLog(std::string(direction.doneText));
@@ -158,6 +199,7 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const KeyT
         return false;
     }
     if (RefusedAsSameFile(output->landsOn(input->identity()), outputName)) return false;
+    if (!display) return StreamedFile(direction, key, *input, *output);
 
     FileBytes in;
     if (!ReadSucceeded(direction.read(*input, in), inputName)) return false;
@@ -167,8 +209,7 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const KeyT
         AppendLog(direction.decrypts ? ciphertextReport(in.bytes.get(), in.length, m_keyBits)
                                      : plaintextReport(intLength(in), recordFileBytes(in).data(), in.length - RecordSizeField));
 
-    const BlockOutput result =
-        direction.decrypts ? Decrypt(key, in) : encryptWithKey(m_keyBits, key, in.bytes.get(), intLength(in));
+    const BlockOutput result = direction.decrypts ? Decrypt(key, in) : Encrypt(key, in);
     if (EngineFailed(result.result)) return false;
     std::span<const unsigned char> written = bytesOf(result);
     if (direction.decrypts) {
@@ -201,6 +242,7 @@ void CTessarinDlg::OnRoundTripTest() {
                   keyLines(PrivateExpLabel, privateKey.exponent, privateKey.modulus));
         RoundTripFiles files;
         if (!RoundTripOpen(files)) return;
+        WorkSpan work(m_host, true);
         if (!RoundTripEncrypt(files, publicKey)) return;
         RoundTripDecrypt(files, privateKey);
     });
@@ -242,7 +284,7 @@ bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const KeyTexts& key) 
     if (!ReadSucceeded(readRecord(*files.plain, record), m_plainFile)) return false;
     ShowUnless(files.plain->close(), TestPlainNotClosedMessage);
     AppendLog(plaintextReport(intLength(record), recordFileBytes(record).data(), record.length - RecordSizeField));
-    const BlockOutput output = encryptWithKey(m_keyBits, key, record.bytes.get(), intLength(record));
+    const BlockOutput output = Encrypt(key, record);
     if (EngineFailed(output.result)) return false;
     AppendLog(ciphertextReport(output.bytes.get(), bytesOf(output).size(), m_keyBits));
     files.cipher->write(bytesOf(output));

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/dialog/dialog_host.h"
-#include "app/files/file_record.h"
+#include "app/files/ciphertext_check.h"
 #include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
@@ -16,55 +16,63 @@ std::size_t chunkOf(std::size_t wanted, int blockBytes) {
     return std::max(wanted / block, std::size_t{1}) * block;
 }
 
-// Fills `into` with `count` bytes, or fewer at the input's end; -1 on error.
-std::int64_t readFully(const ReadNext& read, unsigned char* into, std::size_t count) {
+// Fills `into` with `count` bytes: false on a read error or an early end.
+bool readFully(const ReadNext& read, unsigned char* into, std::size_t count) {
     std::size_t filled = 0;
     while (filled < count) {
         const std::int64_t got = read(into + filled, count - filled);
-        if (got < 0) return -1;
-        if (got == 0) break;
+        if (got <= 0) return false;
         filled += static_cast<std::size_t>(got);
     }
-    return static_cast<std::int64_t>(filled);
+    return true;
 }
 
-// The engine's hooks for a chunk that starts `before` bytes into an input of
-// `total` bytes: its blocks done count as input bytes.
 BlockOptions chunkHooks(DialogHost* host, std::int64_t before, std::int64_t total, int inBytes) {
-    BlockOptions options;
-    if (host == nullptr) return options;
-    options.progress = [host, before, total, inBytes](long long done, long long) {
-        host->progress(std::min<long long>(before + done * inBytes, total), total, WorkUnit::Bytes);
-    };
-    options.cancelRequested = [host] { return host->cancelRequested(); };
-    return options;
+    return host != nullptr ? hostHooks(*host, before, total, inBytes) : BlockOptions{};
+}
+
+bool everyBlockFits(const CiphertextCheck& check, const unsigned char* bytes, std::size_t count) {
+    for (std::size_t at = 0; at < count; at += check.blockBytes())
+        if (!check.blockFits(bytes + at)) return false;
+    return true;
 }
 
 // Hands the decrypted record on chunk by chunk, keeping only the payload:
-// byte 4 up to 4 + L (a 32-bit sum) of the record, L its first four bytes.
+// byte 4 up to 4 + L of the record, L its first four bytes (the end a 32-bit
+// sum, as recordPayload takes it). For a checked ciphertext it also tells
+// whether the record is one encryption makes: L fits the record's length and
+// every byte after the payload is zero.
 class PayloadFilter {
 public:
-    explicit PayloadFilter(const WriteNext& write) : m_write(write) {}
+    PayloadFilter(const WriteNext& write, std::uint64_t recordBytes, int keyBits)
+        : m_write(write), m_recordBytes(recordBytes), m_keyBits(keyBits) {}
 
     void take(const unsigned char* bytes, std::size_t count) {
         const std::uint64_t start = m_offset;
         m_offset += count;
-        for (std::size_t i = 0; i < count && m_headerBytes < RecordSizeField; ++i)
+        std::size_t i = 0;
+        for (; i < count && m_headerBytes < RecordSizeField; ++i)
             m_size |= static_cast<std::uint32_t>(bytes[i]) << (8 * m_headerBytes++);
         if (m_headerBytes < RecordSizeField) return;
+        if (i > 0) m_sound = announcedSizeFits(m_size, m_recordBytes, m_keyBits);
         // A size of 2^32 - 4 or more wraps to an end before the payload.
         const std::uint32_t end32 = static_cast<std::uint32_t>(RecordSizeField) + m_size;
         const std::uint64_t end = end32 <= static_cast<std::uint32_t>(RecordSizeField) ? RecordSizeField : end32;
         const std::uint64_t from = std::max<std::uint64_t>(start, RecordSizeField);
         const std::uint64_t to = std::min<std::uint64_t>(m_offset, end);
         if (from < to) m_write({bytes + (from - start), static_cast<std::size_t>(to - from)});
+        for (std::uint64_t at = std::max(start, end); at < m_offset; ++at) m_sound &= bytes[at - start] == 0;
     }
+    bool sound() const { return m_sound; }
 
 private:
     const WriteNext& m_write;
+    const std::uint64_t m_recordBytes;
+    const int m_keyBits;
     std::uint64_t m_offset = 0;
     int m_headerBytes = 0;
     std::uint32_t m_size = 0;
+    bool m_sound = true;
 };
 
 }  // namespace
@@ -82,8 +90,9 @@ StreamOutcome encryptStreamed(const StreamJob& job) {
         // The record's size field: its bytes that fall into this chunk.
         std::size_t header = 0;
         for (; at + static_cast<std::int64_t>(header) < RecordSizeField && header < length; ++header)
-            buffer[header] = static_cast<unsigned char>(static_cast<std::uint32_t>(job.inputBytes) >> (8 * (at + header)));
-        if (readFully(job.read, buffer.get() + header, length - header) != static_cast<std::int64_t>(length - header)) {
+            buffer[header] =
+                static_cast<unsigned char>(static_cast<std::uint32_t>(job.inputBytes) >> (8 * (at + header)));
+        if (!readFully(job.read, buffer.get() + header, length - header)) {
             outcome.read = ReadOutcome::ReadFailed;
             return outcome;
         }
@@ -100,26 +109,37 @@ StreamOutcome encryptStreamed(const StreamJob& job) {
 StreamOutcome decryptStreamed(const StreamJob& job) {
     StreamOutcome outcome;
     const int cipherBytes = cipherBlockBytes(job.keyBits);
+    if (job.check != nullptr && (job.inputBytes <= 0 || job.inputBytes % cipherBytes != 0)) {
+        outcome.refused = true;
+        return outcome;
+    }
     const std::size_t chunk = chunkOf(job.chunkBytes, cipherBytes);
     MallocBytes buffer(static_cast<unsigned char*>(std::malloc(chunk)));
     if (!buffer) return {ResultNoMemory, ReadOutcome::NoMemory};
 
-    PayloadFilter payload(job.write);
+    const std::uint64_t blocks = static_cast<std::uint64_t>(job.inputBytes + cipherBytes - 1) / cipherBytes;
+    PayloadFilter payload(job.write, blocks * static_cast<std::uint64_t>(plainBlockBytes(job.keyBits)), job.keyBits);
     for (std::int64_t at = 0; at < job.inputBytes;) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(job.inputBytes - at, chunk));
-        const std::int64_t length = readFully(job.read, buffer.get(), wanted);
-        if (length < 0) {
+        const std::size_t length = static_cast<std::size_t>(std::min<std::int64_t>(job.inputBytes - at, chunk));
+        if (!readFully(job.read, buffer.get(), length)) {
             outcome.read = ReadOutcome::ReadFailed;
             return outcome;
         }
-        if (length == 0) break;
+        if (job.check != nullptr && !everyBlockFits(*job.check, buffer.get(), length)) {
+            outcome.refused = true;
+            return outcome;
+        }
         const BlockOutput output =
             decryptWithKey(job.keyBits, job.key, job.publicExponent, buffer.get(), static_cast<int>(length),
                            chunkHooks(job.host, at, job.inputBytes, cipherBytes));
         payload.take(output.bytes.get(), static_cast<std::size_t>(output.length));
         outcome.result = output.result;
         if (output.result != ResultOk) return outcome;
-        at += length;
+        if (job.check != nullptr && !payload.sound()) {
+            outcome.refused = true;
+            return outcome;
+        }
+        at += static_cast<std::int64_t>(length);
     }
     return outcome;
 }

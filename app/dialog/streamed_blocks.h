@@ -13,6 +13,7 @@
 #include "app/dialog/block_calls.h"
 #include "app/files/input_file.h"
 
+class CiphertextCheck;
 class DialogHost;
 
 // Reads the next bytes of the input, up to count: the number read (0 at its
@@ -28,28 +29,30 @@ struct StreamJob {
     int keyBits = 0;
     KeyTexts key;
     std::string publicExponent;  // a decryption's hint (see decryptWithKey); empty when unknown
-    std::int64_t inputBytes = 0;  // the input file's size at opening
+    std::int64_t inputBytes = 0;  // the input file's size at opening: the bytes it must give
     ReadNext read;
     WriteNext write;
     DialogHost* host = nullptr;  // progress in bytes of the input, and the cancel question
+    // Decryption: when set, the ciphertext must be whole blocks below the
+    // modulus that decrypt to a record as encryption makes it.
+    const CiphertextCheck* check = nullptr;
     std::size_t chunkBytes = StreamChunkBytes;
 };
 
 // How a streamed job ended: the engine's result code (ResultCancelled when the
-// user stopped it; the first failing chunk's code otherwise) and whether the
-// input was read. A job stops at the first chunk that does not succeed; what
-// the engine delivered until then has been written.
+// user stopped it), whether the input was read, and whether the check refused
+// the ciphertext. A job stops at the first chunk that does not succeed.
 struct StreamOutcome {
     int result = 0;
-    ReadOutcome read = ReadOutcome::Read;  // NoMemory: no chunk buffer; ReadFailed: a read error
+    ReadOutcome read = ReadOutcome::Read;  // NoMemory: no chunk buffer; ReadFailed: an error, or fewer bytes
+    bool refused = false;
+    bool succeeded() const { return result == 0 && read == ReadOutcome::Read && !refused; }
 };
 
 // Encrypts the length-prefixed record of the input file (its size at opening,
-// then its bytes). A file that gives fewer bytes than its size is a read
-// failure: the size at the record's start would not be true.
+// then its bytes).
 StreamOutcome encryptStreamed(const StreamJob& job);
 
 // Decrypts the input file and writes the bytes the record's size field
-// announces (as recordPayload takes them). A file that ends early is
-// decrypted as far as it goes.
+// announces (as recordPayload takes them).
 StreamOutcome decryptStreamed(const StreamJob& job);

@@ -115,7 +115,10 @@ private:
     bool RefusedAsSameFile(bool same, const std::string& outputName);
     bool RefusedCiphertext(bool sound, const std::string& name);
     bool EngineFailed(int result);
+    // The engine on a whole file in memory, reporting to the host.
     BlockOutput Decrypt(const KeyTexts& key, const FileBytes& ciphertext);
+    BlockOutput Encrypt(const KeyTexts& key, const FileBytes& record);
+    bool StreamedFile(const FileDirection& direction, const KeyTexts& key, InputFile& input, OutputFile& output);
     void FileHandler(const FileDirection& direction, bool display);
     void BatchHandler(const FileDirection& direction);
     // The file named by the direction's input field into outputName (kept in

@@ -28,10 +28,10 @@ std::optional<InputFile> InputFile::open(const std::string& name) {
     return InputFile(std::move(fd), static_cast<std::int64_t>(info.st_size), {info.st_dev, info.st_ino});
 }
 
-std::int64_t InputFile::readFromStart(unsigned char* into, std::size_t count) {
+std::int64_t InputFile::readAt(std::int64_t offset, unsigned char* into, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd.get(), into + done, count - done, static_cast<off_t>(done));
+        const ssize_t got = ::pread(m_fd.get(), into + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return -1;

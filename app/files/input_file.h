@@ -22,7 +22,9 @@ public:
     const FileIdentity& identity() const { return m_identity; }
     // Reads up to `count` bytes from the file's start into `into`: the number
     // read (fewer at the end of the file), or -1 on a read error.
-    std::int64_t readFromStart(unsigned char* into, std::size_t count);
+    std::int64_t readFromStart(unsigned char* into, std::size_t count) { return readAt(0, into, count); }
+    // The same from byte `offset` of the file on.
+    std::int64_t readAt(std::int64_t offset, unsigned char* into, std::size_t count);
     // Closes the file (also done silently when it goes); false when the
     // system reports a failure.
     bool close() { return m_fd.close(); }

@@ -63,7 +63,9 @@ const Handler kLongHandlers[] = {
     &CTessarinDlg::OnEncryptAttached, &CTessarinDlg::OnDecryptAttached,
 };
 
-bool isLong(Handler handler) { return std::find(std::begin(kLongHandlers), std::end(kLongHandlers), handler) != std::end(kLongHandlers); }
+bool isLong(Handler handler) {
+    return std::find(std::begin(kLongHandlers), std::end(kLongHandlers), handler) != std::end(kLongHandlers);
+}
 
 // The progress panel's place: the free corner under the batch column, beside
 // the log.
@@ -358,7 +360,9 @@ void TessarinWindow::addAboutMenuItem(const std::string& text) {
 
 void TessarinWindow::workStarted(bool cancellable) { m_workPanel->begin(cancellable); }
 
-void TessarinWindow::progress(long long done, long long total, WorkUnit unit) { m_workProgress.report(done, total, unit); }
+void TessarinWindow::progress(long long done, long long total, WorkUnit unit) {
+    m_workProgress.report(done, total, unit);
+}
 
 bool TessarinWindow::cancelRequested() { return m_workProgress.cancelRequested(); }
 

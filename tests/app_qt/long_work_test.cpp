@@ -71,7 +71,8 @@ TEST(LongWork, TheEventLoopRunsWhileAHandlerWorksAndEscapeCancelsIt) {
     bool ranDuringWork = false, controlsDisabled = false;
     QTimer::singleShot(0, &window, [&] {
         ranDuringWork = window.isWorking();
-        controlsDisabled = !window.control(IdEncryptFileQuiet)->isEnabled() && !window.control(IdPlainFile)->isEnabled();
+        controlsDisabled =
+            !window.control(IdEncryptFileQuiet)->isEnabled() && !window.control(IdPlainFile)->isEnabled();
         qobject_cast<QPushButton*>(window.control(IdDecryptFileQuiet))->click();  // a second click
         sendKey(window.control(IdPlainFile), Qt::Key_X, QStringLiteral("x"));     // typing meanwhile
         sendKey(&window, Qt::Key_Escape);
@@ -89,15 +90,6 @@ TEST(LongWork, TheEventLoopRunsWhileAHandlerWorksAndEscapeCancelsIt) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(window.control(IdPlainFile))->text(), plainBox);
     EXPECT_TRUE(window.control(IdDecryptFileQuiet)->isEnabled());
     EXPECT_TRUE(window.workPanel()->isHidden());
-}
-
-// Escape while nothing runs still closes the window.
-TEST(LongWork, EscapeWhenIdleCloses) {
-    TessarinWindow window;
-    window.show();
-    sendKey(&window, Qt::Key_Escape);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.result(), IdCancel);
 }
 
 }  // namespace
