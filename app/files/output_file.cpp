@@ -23,15 +23,19 @@ std::string temporaryName() {
     static unsigned counter = 0;
     std::array<unsigned char, 6> random {};
     // Without the kernel's random bytes the names still differ from try to try.
-    if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size()))
-        for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<unsigned char>((::getpid() ^ counter) >> (4 * i));
+    if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
+        const unsigned seed = static_cast<unsigned>(::getpid()) ^ counter;
+        for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<unsigned char>(seed >> (4 * i));
+    }
     ++counter;
     std::string name = ".ts";
     for (unsigned char r : random) name += Letters[r % (sizeof Letters - 1)];
     return name;
 }
 
-mode_t modeBits(FileAccess access) { return access == FileAccess::OwnerOnly ? 0600 : 0666; }
+// The mode of a new file, and the bits it keeps of the file it replaces.
+mode_t newFileMode(FileAccess access) { return access == FileAccess::OwnerOnly ? 0600 : 0666; }
+mode_t keptModeBits(FileAccess access) { return access == FileAccess::OwnerOnly ? 0600 : 0777; }
 
 bool writeAll(int fd, const unsigned char* bytes, std::size_t count, off_t at) {
     std::size_t done = 0;
@@ -89,11 +93,11 @@ bool OutputFile::openTarget(const std::string& name) {
 // owner and mode of the file it replaces, as a file truncated in place would
 // keep them; a secret never gets more than owner access.
 bool OutputFile::makeTemporaryFile(FileAccess access) {
-    const mode_t mode = modeBits(access);
     for (int attempt = 0; attempt < TemporaryNameTries && !m_temp.isOpen(); ++attempt) {
         m_tempName = temporaryName();
         m_temp = FileDescriptor(
-            ::openat(m_name.folder.get(), m_tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            ::openat(m_name.folder.get(), m_tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     newFileMode(access)));
         if (!m_temp.isOpen() && errno != EEXIST) break;
     }
     if (!m_temp.isOpen()) {
@@ -107,7 +111,7 @@ bool OutputFile::makeTemporaryFile(FileAccess access) {
         // new file stays the user's own and only the mode follows.
         if (::fchown(m_temp.get(), replaced.st_uid, replaced.st_gid) != 0) {
         }
-        ::fchmod(m_temp.get(), replaced.st_mode & mode);
+        ::fchmod(m_temp.get(), replaced.st_mode & keptModeBits(access));
     }
     return true;
 }
@@ -127,6 +131,7 @@ void OutputFile::write(std::span<const unsigned char> bytes) {
     const int fd = m_inPlace ? m_target.get() : m_temp.get();
     m_failed = !writeAll(fd, bytes.data(), bytes.size(), -1);
     m_written += bytes.size();
+    m_flushed = false;
 }
 
 bool OutputFile::flush() {
@@ -153,7 +158,7 @@ bool OutputFile::commit() {
 bool OutputFile::copyIntoTarget() {
     struct stat info {};
     if (m_access == FileAccess::OwnerOnly &&
-        (::fstat(m_target.get(), &info) != 0 || ::fchmod(m_target.get(), info.st_mode & modeBits(m_access)) != 0))
+        (::fstat(m_target.get(), &info) != 0 || ::fchmod(m_target.get(), info.st_mode & keptModeBits(m_access)) != 0))
         return false;
     std::array<unsigned char, 1 << 16> piece {};
     for (std::size_t done = 0; done < m_written;) {

@@ -75,9 +75,9 @@ TEST(OutputFile, ReplacesTheFileWithTheRequestedAccess) {
     EXPECT_EQ(modeOf(shared), 0666u & ~currentUmask());
 
     // A file it replaces keeps its mode, as a file truncated in place would.
-    ::chmod(shared.c_str(), 0640);
+    ::chmod(shared.c_str(), 0750);
     ASSERT_TRUE(writeWhole(shared, "y"));
-    EXPECT_EQ(modeOf(shared), 0640u);
+    EXPECT_EQ(modeOf(shared), 0750u);
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"secret.bin", "shared.bin"}));
 }
 
