@@ -13,7 +13,8 @@
 std::optional<std::string> ciphertextProblem(const LoadedKey& key, const unsigned char* bytes, std::size_t length);
 
 // Why a decrypted record of `length` bytes (whole plaintext blocks) is not
-// what encrypting a file gives: its size field reaches past the blocks, a
-// whole block more than the record needs, or non-zero bytes after the record.
+// what encrypting a file gives: its size field does not fit the blocks (too
+// large, or a whole block fewer than there are), or non-zero bytes follow the
+// file's bytes.
 std::optional<std::string> decryptedRecordProblem(const LoadedKey& key, const unsigned char* record,
                                                   std::size_t length);

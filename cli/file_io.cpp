@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 
 #include "cli/report.h"
 
@@ -82,14 +81,17 @@ std::optional<std::string> readInput(const std::string& operand, std::size_t pre
         case ReadOutcome::NoMemory: return systemReason(ENOMEM);
         case ReadOutcome::ReadFailed: break;
     }
-    return errno != 0 ? systemReason(errno) : "cannot be read";
+    return failureReason("cannot be read");
 }
 
 std::optional<std::string> writeOutput(const std::string& operand, std::span<const unsigned char> bytes,
                                        FileAccess access) {
     if (operand == "-") return writeStandardOutput(bytes);
     errno = 0;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (writeFileAtomically(operand, text, access)) return std::nullopt;
-    return errno != 0 ? systemReason(errno) : "cannot be written";
+    std::optional<OutputFile> file = OutputFile::create(operand, access);
+    if (file) file->write(bytes);
+    if (file && file->commit()) return std::nullopt;
+    return failureReason("cannot be written");
 }
+
+std::string failureReason(const char* fallback) { return errno != 0 ? systemReason(errno) : fallback; }

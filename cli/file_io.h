@@ -26,3 +26,7 @@ std::optional<std::string> readInput(const std::string& operand, std::size_t pre
 // it failed, or nothing.
 std::optional<std::string> writeOutput(const std::string& operand, std::span<const unsigned char> bytes,
                                        FileAccess access);
+
+// Why the last system call failed, from errno (cleared before the attempt),
+// or `fallback` when it gave no reason.
+std::string failureReason(const char* fallback);

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "app/files/key_check.h"
 #include "app/files/key_file.h"
-#include "bignum/bignum.h"
 #include "cli/file_io.h"
 
 namespace {
 
 constexpr int KeySizes[] = {512, 1024, 1536, 2048};
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 std::string withoutLineEnd(std::string line) { return keyTextOfLine(std::move(line), std::string::npos); }
 
@@ -19,13 +17,11 @@ std::optional<std::string> keyLineProblem(int number, const std::string& text, s
                                           const char* holds) {
     const std::string line = "line " + std::to_string(number);
     if (text.empty()) return line + " holds no " + holds;
-    if (!std::all_of(text.begin(), text.end(), isHexDigit)) return line + " (" + holds + ") is not hexadecimal";
+    if (!isHexadecimalText(text)) return line + " (" + holds + ") is not hexadecimal";
     if (text.size() > maxChars)
         return line + " (" + holds + ") is longer than " + std::to_string(maxChars) + " characters";
     return std::nullopt;
 }
-
-int bitLengthOf(const std::string& text) { return BigNum(text.c_str()).bitLength(); }
 
 }  // namespace
 
@@ -33,12 +29,17 @@ std::optional<std::string> keyTextsProblem(int bits, const std::string& exponent
     const std::size_t maxChars = static_cast<std::size_t>(bits / 4);
     if (auto problem = keyLineProblem(2, exponent, maxChars, "exponent")) return problem;
     if (auto problem = keyLineProblem(3, modulus, maxChars, "modulus")) return problem;
-    const int modulusBits = bitLengthOf(modulus);
-    const std::string size = " for a " + std::to_string(bits) + "-bit key";
-    if (modulusBits <= bits - 8) return "the modulus has " + std::to_string(modulusBits) + " bits, too few" + size;
-    if (modulusBits > bits) return "the modulus has " + std::to_string(modulusBits) + " bits, too many" + size;
-    if (isEven(BigNum(modulus.c_str()))) return std::string("the modulus is even");
-    if (bitLengthOf(exponent) == 0) return std::string("the exponent is zero");
+    switch (keyFault(bits, exponent, modulus)) {
+        case KeyFault::None: break;
+        case KeyFault::NotHexadecimal: return std::string("a key text is not hexadecimal");
+        case KeyFault::ModulusSize: {
+            const int modulusBits = hexBitLength(modulus);
+            return "the modulus has " + std::to_string(modulusBits) + " bits, too " +
+                   (modulusBits > bits ? "many" : "few") + " for a " + std::to_string(bits) + "-bit key";
+        }
+        case KeyFault::EvenModulus: return std::string("the modulus is even");
+    }
+    if (hexBitLength(exponent) == 0) return std::string("the exponent is zero");
     return std::nullopt;
 }
 
@@ -63,7 +64,7 @@ KeyLoad loadKeyFile(const std::string& path) {
     return load;
 }
 
-bool holdsPrivateExponent(const LoadedKey& key) { return bitLengthOf(key.exponent) > key.bits / 2; }
+bool holdsPrivateExponent(const LoadedKey& key) { return hexBitLength(key.exponent) > key.bits / 2; }
 
 KeyLoad loadKeyFileFor(const std::string& path, KeyUse use) {
     KeyLoad load = loadKeyFile(path);

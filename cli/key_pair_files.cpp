@@ -1,9 +1,10 @@
 #include "cli/key_pair_files.h"
 
-#include <unistd.h>
-
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "app/files/output_file.h"
 #include "app/files/key_file.h"
@@ -18,12 +19,27 @@ bool exists(const std::string& path) {
     return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
 }
 
-bool writeKeyFile(const std::string& path, int bits, const std::string& exponent, const std::string& modulus,
-                  FileAccess access) {
-    const std::string bytes = keyFileBytes(std::to_string(bits), exponent, modulus);
-    const auto failure = writeOutput(path, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, access);
-    if (failure) reportFailure(path, *failure);
-    return !failure;
+// One key file on its way: written to its temporary file first, put in
+// place only when both are on the disk.
+struct PendingKeyFile {
+    const std::string& path;
+    std::string bytes;
+    FileAccess access;
+    std::optional<OutputFile> file;
+};
+
+// Runs a step on both files in order; false after reporting the first that
+// failed.
+template <typename Step>
+bool eachSucceeds(std::array<PendingKeyFile, 2>& files, Step step) {
+    for (PendingKeyFile& pending : files) {
+        errno = 0;
+        if (!step(pending)) {
+            reportFailure(pending.path, failureReason("cannot be written"));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -36,7 +52,6 @@ void requireTwoFiles(const KeyPairPaths& paths) {
 }
 
 bool writeKeyPairFiles(const KeyPairTexts& keys, const KeyPairPaths& paths) {
-    const bool encryptionKeyExisted = exists(paths.encryptionKey);
     if (!paths.replace) {
         for (const std::string& path : {paths.encryptionKey, paths.decryptionKey}) {
             if (exists(path)) {
@@ -45,15 +60,23 @@ bool writeKeyPairFiles(const KeyPairTexts& keys, const KeyPairPaths& paths) {
             }
         }
     }
-    if (!writeKeyFile(paths.encryptionKey, keys.bits, keys.publicExp, keys.modulus, FileAccess::Shared)) return false;
-    if (writeKeyFile(paths.decryptionKey, keys.bits, keys.privateExp, keys.modulus, FileAccess::OwnerOnly)) {
-        std::printf("%s: encryption key, %d bits\n%s: decryption key, %d bits\n", paths.encryptionKey.c_str(),
-                    keys.bits, paths.decryptionKey.c_str(), keys.bits);
-        return true;
-    }
-    // Neither: the new encryption key goes again, unless it replaced an older
-    // one, which is gone already.
-    if (!encryptionKeyExisted) ::unlink(paths.encryptionKey.c_str());
-    else reportFailure(paths.encryptionKey, "replaced, but its decryption key could not be written");
-    return false;
+    const std::string size = std::to_string(keys.bits);
+    std::array<PendingKeyFile, 2> files{
+        PendingKeyFile{paths.encryptionKey, keyFileBytes(size, keys.publicExp, keys.modulus), FileAccess::Shared, {}},
+        PendingKeyFile{paths.decryptionKey, keyFileBytes(size, keys.privateExp, keys.modulus), FileAccess::OwnerOnly, {}},
+    };
+    const bool written =
+        eachSucceeds(files,
+                     [](PendingKeyFile& pending) {
+                         pending.file = OutputFile::create(pending.path, pending.access);
+                         if (pending.file)
+                             pending.file->write({reinterpret_cast<const unsigned char*>(pending.bytes.data()),
+                                                  pending.bytes.size()});
+                         return pending.file && pending.file->flush();
+                     }) &&
+        eachSucceeds(files, [](PendingKeyFile& pending) { return pending.file->commit(); });
+    if (!written) return false;
+    std::printf("%s: encryption key, %d bits\n%s: decryption key, %d bits\n", paths.encryptionKey.c_str(), keys.bits,
+                paths.decryptionKey.c_str(), keys.bits);
+    return true;
 }

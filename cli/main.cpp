@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/output_file.h"
 #include "cli/commands.h"
 #include "cli/report.h"
 
@@ -50,6 +51,8 @@ int usageError(const std::string& command, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that went away is a failed write, reported like any other.
+    ignoreBrokenPipeSignal();
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "-h" || first == "--help") return printHelp(Help);
     if (first == "-V" || first == "--version") {

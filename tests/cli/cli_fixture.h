@@ -29,9 +29,13 @@ protected:
         return runCliWith(std::vector<std::string>(args), input);
     }
 
-    CliResult runCliWith(const std::vector<std::string>& args, const std::string& input) {
+    // stdoutPath: where standard output goes instead of a file of the fixture
+    // (/dev/full to make every write fail).
+    CliResult runCliWith(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& stdoutPath = "") {
         const std::string in = streams.write("stdin", input);
-        const std::string out = streams.file("stdout"), err = streams.file("stderr");
+        const std::string out = stdoutPath.empty() ? streams.file("stdout") : stdoutPath;
+        const std::string err = streams.file("stderr");
         std::vector<std::string> argv{TESSARIN_CLI};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> pointers;
@@ -48,7 +52,8 @@ protected:
         }
         int wait = 0;
         waitpid(child, &wait, 0);
-        return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, TempDir::read(out), TempDir::read(err)};
+        return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, stdoutPath.empty() ? TempDir::read(out) : "",
+                TempDir::read(err)};
     }
 
     // Both key files of a test key, as the dialog saves them.

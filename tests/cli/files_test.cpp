@@ -124,6 +124,17 @@ TEST_F(CliFiles, RefusalsNameTheFileAndTheReasonAndWriteNothing) {
     EXPECT_EQ(readFile("plain"), "text");
 }
 
+TEST_F(CliFiles, AFailedWriteIsReportedNeverDone) {
+    writeKeyFiles(testKey512());
+    writeFile("plain", "text");
+    const CliResult toDevice = runCli({"encrypt", "-k", "RSAkeyEC1.bin", "-o", "/dev/full", "plain"});
+    EXPECT_EQ(toDevice.status, 1);
+    EXPECT_EQ(toDevice.err, "tessarin-cli: /dev/full: No space left on device\n");
+    const CliResult toOutput = runCliWith({"encrypt", "-k", "RSAkeyEC1.bin", "plain"}, "", "/dev/full");
+    EXPECT_EQ(toOutput.status, 1);
+    EXPECT_EQ(toOutput.err, "tessarin-cli: standard output: No space left on device\n");
+}
+
 TEST_F(CliFiles, DecryptionWithAnotherKeyOfTheSameSizeIsRefused) {
     const TestKey& key = testKey512();
     writeKeyFiles(key);
