@@ -29,8 +29,6 @@ public:
     BigNum operator()(const BigNum& base, const BigNum& exponent, Workspace& workspace) const;
     BigNum operator()(const BigNum& base, const BigNum& exponent) const;
 
-    const BigNum& modulus() const { return modulus_; }
-
 private:
     BigNum modulus_;
     std::optional<MontgomeryParams> montgomery_;

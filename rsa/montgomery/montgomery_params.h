@@ -87,8 +87,6 @@ public:
                                                 MontgomeryWorkspace& w1, const MontgomeryParams& p2,
                                                 const BigNum& x2, const BigNum& e2, MontgomeryWorkspace& w2);
 
-    const MontgomeryKernel& kernel() const { return kernel_; }
-
 private:
     // Residues in the kernel's storage order, one slot each: m, R^2 mod m,
     // R^3 mod m and the plain number 1; then m as plain limbs.
