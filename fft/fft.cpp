@@ -74,14 +74,12 @@ BigNum dftForwardReal(const BigNum& x, int h, int N) {
     int inputs = h < x.reLen ? h : x.reLen;
     DirectTwiddles twiddles(h);
     for (int k = 0; k < N; ++k) {
-        const double* cosRow;
-        const double* sinRow;
-        twiddles.row(k, inputs, cosRow, sinRow);
+        const DirectTwiddles::Row row = twiddles.row(k, inputs);
         double sumRe = out.re[k];
         double sumIm = out.im[k];
         for (int j = 0; j < inputs; ++j) {
-            sumRe += x.re[j] * cosRow[j];
-            sumIm += x.re[j] * sinRow[j];
+            sumRe += x.re[j] * row.cos[j];
+            sumIm += x.re[j] * row.sin[j];
         }
         out.re[k] = sumRe;
         out.im[k] = sumIm;

@@ -94,11 +94,9 @@ BigNum dftProduct(const BigNum& a, const BigNum& b) {
     // Direct inverse, real part only: R[m] = sum_k Re(P[k] e^(-2 pi i mk/N)).
     DirectTwiddles twiddles(h);
     for (int m = 0; m < N; ++m) {
-        const double* cosRow;
-        const double* sinRow;
-        twiddles.row(m, N, cosRow, sinRow);
+        const DirectTwiddles::Row row = twiddles.row(m, N);
         double sum = R.re[m];
-        for (int k = 0; k < N; ++k) sum = sum + (sinRow[k] * Y.im[k] + cosRow[k] * Y.re[k]);
+        for (int k = 0; k < N; ++k) sum = sum + (row.sin[k] * Y.im[k] + row.cos[k] * Y.re[k]);
         R.re[m] = sum;
     }
     return finishProduct(R, N);

@@ -146,13 +146,11 @@ DirectTwiddles::DirectTwiddles(int h) : h_(h), n_(2 * h), scratch_(nullptr, rele
     }
 }
 
-void DirectTwiddles::row(int outer, int count, const double*& cosRow, const double*& sinRow) {
+DirectTwiddles::Row DirectTwiddles::row(int outer, int count) {
     if (table_) {
-        cosRow = table_.get() + 2LL * n_ * outer;
-        sinRow = cosRow + n_;
-        return;
+        const double* cosRow = table_.get() + 2LL * n_ * outer;
+        return Row{cosRow, cosRow + n_};
     }
     fillDirectRow(directTheta(outer, h_), count, scratch_.get(), scratch_.get() + n_);
-    cosRow = scratch_.get();
-    sinRow = scratch_.get() + n_;
+    return Row{scratch_.get(), scratch_.get() + n_};
 }

@@ -77,9 +77,13 @@ public:
     // Failure: aError {1, 3, 0}.
     explicit DirectTwiddles(int h);
 
+    struct Row {
+        const double* cos;
+        const double* sin;
+    };
     // Cosines and sines of row `outer`, inner = 0 .. count-1 (count <= N). The
     // pointers stay valid until the next call.
-    void row(int outer, int count, const double*& cosRow, const double*& sinRow);
+    Row row(int outer, int count);
 
 private:
     int h_;

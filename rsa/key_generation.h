@@ -11,5 +11,6 @@ void choosePublicAndPrivate(const BigNum& p, const BigNum& q, BigNum& e, BigNum&
 
 // Pairwise consistency check of a key pair with an n of keyBits bits: a random
 // block of keyBits - 1 bits, raised to e and then to d modulo n, must come back
-// unchanged. A pair built on a composite that passed the prime test fails it.
+// unchanged. A pair built on a composite that passed the prime test almost
+// always fails it (a Carmichael number can pass for the block drawn).
 bool passesPairwiseCheck(const BigNum& e, const BigNum& d, const BigNum& n, int keyBits);

@@ -1,5 +1,7 @@
 #pragma once
-// Control ids of the main dialog (template 102) and the about box (template 100).
+// Control ids of the main dialog and the about box, the numbers they carry in
+// the original dialog resources (templates 102 and 100), kept so that the
+// tests and the window speak of the same controls.
 
 enum ControlId : int {
     IdOk = 1,

@@ -35,7 +35,7 @@ const FileDirection Encryption = {
 };
 
 // The decryption handlers open the last ciphertext name kept in m_cipherFile;
-// box 1010 is read only by the encryption handlers.
+// the IdCipherFile box is read only by the encryption handlers.
 const FileDirection Decryption = {
     true, &CTessarinDlg::m_decKeyLoaded, IdPrivateExp, IdDecModulus, PrivateExpLabel,
     &CTessarinDlg::m_cipherFile, 0, &CTessarinDlg::m_decryptedFile, IdDecryptedFile,

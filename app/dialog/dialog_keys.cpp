@@ -19,7 +19,7 @@ using EngineText = MallocPtr<char>;
 std::string textOrEmpty(const EngineText& text) { return text ? std::string(text.get()) : std::string(); }
 
 const KeySize* keySizeOfBits(long bits) {
-    for (const KeySize& size : kKeySizes)
+    for (const KeySize& size : KeySizeRadios)
         if (size.bits == bits) return &size;
     return nullptr;
 }

@@ -16,21 +16,15 @@ enum class ControlKind {
     ListBox,  // unsorted, vertical scroll bar always shown
 };
 
-enum ControlStyle : unsigned {
-    StyleNone = 0,
-    StyleGroup = 1,  // starts a group (radio group or tab group)
-};
-
 struct DuRect {
     int x, y, width, height;
 };
 
-struct ControlSpec {
+struct ControlDefinition {
     int id;  // 0 for labels and the group box
     ControlKind kind;
     const char* caption;  // UTF-8; "" for none
     DuRect rect;
-    unsigned style;
 };
 
 struct DialogTemplate {
@@ -38,8 +32,8 @@ struct DialogTemplate {
     int widthDu, heightDu;
     const char* fontFamily;
     int fontPointSize;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlDefinition> controls;
 };
 
-// Template 102, the main window.
+// The main window (dialog template 102 of the original resources).
 const DialogTemplate& mainDialogTemplate();

@@ -9,7 +9,7 @@ struct KeySize {
     const char* text;  // the size as written on line 1 of a key file
 };
 
-inline constexpr KeySize kKeySizes[] = {
+inline constexpr KeySize KeySizeRadios[] = {
     {IdKeySize512, 512, "512"},
     {IdKeySize1024, 1024, "1024"},
     {IdKeySize1536, 1536, "1536"},

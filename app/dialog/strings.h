@@ -17,7 +17,9 @@ constexpr char AboutText[] =
 
 // String resources.
 constexpr char AboutMenuItem[] = "Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)...";     // string 101
-constexpr char TooLongValidation[] = "%1 文字以内で入力してください。";  // string 61716
+// String 61716 (0xF114): the class library's own message for a text longer
+// than its box allows, in Japanese.
+constexpr char TooLongValidation[] = "%1 文字以内で入力してください。";
 // String 201, "All files (*.*) |*.*||", in Qt's filter form with the Linux
 // pattern: names here often have no dot.
 constexpr char AttachedFileFilter[] = "All files (*)";

@@ -33,14 +33,14 @@ bool exchangeText(DialogHost& host, bool fromControls, int id, std::string& fiel
 // The radio group as an index into the key-size table; -1 when none is checked.
 void exchangeKeySizeIndex(DialogHost& host, bool fromControls, int& index) {
     if (!fromControls) {
-        if (index >= 0 && index < static_cast<int>(std::size(kKeySizes)))
-            host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, kKeySizes[index].radioId);
+        if (index >= 0 && index < static_cast<int>(std::size(KeySizeRadios)))
+            host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, KeySizeRadios[index].radioId);
         return;
     }
     int checked = host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
     index = -1;
-    for (int i = 0; i < static_cast<int>(std::size(kKeySizes)); ++i)
-        if (kKeySizes[i].radioId == checked) index = i;
+    for (int i = 0; i < static_cast<int>(std::size(KeySizeRadios)); ++i)
+        if (KeySizeRadios[i].radioId == checked) index = i;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void CTessarinDlg::AppendLog(const std::string& text) { m_host.appendToLog(text)
 
 void CTessarinDlg::SelectedKeySize() {
     int checked = m_host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
-    for (const KeySize& size : kKeySizes) {
+    for (const KeySize& size : KeySizeRadios) {
         if (size.radioId == checked) {
             m_keyBits = size.bits;
             m_keyBitsText = size.text;
@@ -90,8 +90,8 @@ std::string CTessarinDlg::FileNamePart(const std::string& path) {
 }
 
 void CTessarinDlg::SetKeySize(int index) {
-    m_keyBits = kKeySizes[index].bits;
-    m_keyBitsText = kKeySizes[index].text;
+    m_keyBits = KeySizeRadios[index].bits;
+    m_keyBitsText = KeySizeRadios[index].text;
 }
 
 void CTessarinDlg::OnKeySize512() { SetKeySize(0); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dialog/block_calls.h"
+#include "app/dialog/strings.h"
 #include "app/files/input_file.h"
 #include "app/files/output_file.h"
 
@@ -74,11 +75,11 @@ public:
     std::string m_publicExp;
     std::string m_decModulus;
     std::string m_privateExp;
-    std::string m_plainFile = "plane.txt";
-    std::string m_cipherFile = "encrypt.enc";
-    std::string m_decryptedFile = "decrypt.txt";
-    std::string m_encKeyFile = "RSAkeyEC1.bin";
-    std::string m_decKeyFile = "RSAkeyDC1.bin";
+    std::string m_plainFile = str::DefaultPlainFile;
+    std::string m_cipherFile = str::DefaultCipherFile;
+    std::string m_decryptedFile = str::DefaultDecryptedFile;
+    std::string m_encKeyFile = str::DefaultEncKeyFile;
+    std::string m_decKeyFile = str::DefaultDecKeyFile;
 
 private:
     DialogHost& m_host;

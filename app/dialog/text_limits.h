@@ -1,6 +1,6 @@
 #pragma once
 // The length limits of the dialog's text boxes, in characters, and the
-// validation message (string 61716) that refuses an over-long text.
+// validation message (str::TooLongValidation) that refuses an over-long text.
 
 #include <string>
 

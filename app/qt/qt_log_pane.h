@@ -20,7 +20,6 @@ public:
     // Starts over with an empty pane.
     void clearAll();
     void setLimit(int characters) { m_limit = characters; }
-    int limit() const { return m_limit; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

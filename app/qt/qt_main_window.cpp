@@ -34,7 +34,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 // Which handler each command runs.
 using Handler = void (CTessarinDlg::*)();
-const std::pair<int, Handler> kCommands[] = {
+const std::pair<int, Handler> CommandHandlers[] = {
     {IdOk, &CTessarinDlg::OnOK},
     {IdCancel, &CTessarinDlg::OnCancel},
     {IdMakeKeys, &CTessarinDlg::OnMakeKeys},
@@ -57,14 +57,14 @@ const std::pair<int, Handler> kCommands[] = {
 };
 
 // The handlers that may take long: they run on a worker thread.
-const Handler kLongHandlers[] = {
+const Handler LongHandlers[] = {
     &CTessarinDlg::OnMakeKeys,        &CTessarinDlg::OnEncryptFile,     &CTessarinDlg::OnEncryptFileQuiet,
     &CTessarinDlg::OnDecryptFile,     &CTessarinDlg::OnDecryptFileQuiet, &CTessarinDlg::OnRoundTripTest,
     &CTessarinDlg::OnEncryptAttached, &CTessarinDlg::OnDecryptAttached,
 };
 
 bool isLong(Handler handler) {
-    return std::find(std::begin(kLongHandlers), std::end(kLongHandlers), handler) != std::end(kLongHandlers);
+    return std::find(std::begin(LongHandlers), std::end(LongHandlers), handler) != std::end(LongHandlers);
 }
 
 // The progress panel's place: the free corner under the batch column, beside
@@ -116,7 +116,7 @@ TessarinWindow::TessarinWindow(QWidget* parent)
 void TessarinWindow::buildControls(const DialogTemplate& layout) {
     DialogUnits units(font());
     m_keySizeRadios = new QButtonGroup(this);
-    for (const ControlSpec& spec : layout.controls) {
+    for (const ControlDefinition& spec : layout.controls) {
         QWidget* widget = createControl(spec);
         QRect rect = units.rect(spec.rect);
         // Qt's radio indicator is wider than the one the template was drawn
@@ -130,7 +130,7 @@ void TessarinWindow::buildControls(const DialogTemplate& layout) {
     }
 }
 
-QWidget* TessarinWindow::createControl(const ControlSpec& spec) {
+QWidget* TessarinWindow::createControl(const ControlDefinition& spec) {
     QString caption = QString::fromUtf8(spec.caption);
     switch (spec.kind) {
         case ControlKind::DefaultButton:
@@ -173,7 +173,7 @@ QWidget* TessarinWindow::createControl(const ControlSpec& spec) {
 }
 
 void TessarinWindow::connectHandlers() {
-    for (const auto& [id, handler] : kCommands) {
+    for (const auto& [id, handler] : CommandHandlers) {
         auto* button = qobject_cast<QAbstractButton*>(control(id));
         connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { runHandler(handler); });
     }

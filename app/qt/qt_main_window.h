@@ -75,7 +75,7 @@ protected:
 
 private:
     void buildControls(const DialogTemplate& layout);
-    QWidget* createControl(const ControlSpec& spec);
+    QWidget* createControl(const ControlDefinition& spec);
     void connectHandlers();
     void acceptFileDrops();
     void runHandler(void (CTessarinDlg::*handler)());

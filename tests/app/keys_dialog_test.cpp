@@ -16,8 +16,8 @@
 
 namespace {
 
-const std::string kLoadFailed = "Can not find key file for encryption. \n";
-const std::string kBadLength = "鍵の長さが不正です。\n";
+const std::string LoadFailed = "Can not find key file for encryption. \n";
+const std::string BadLength = "鍵の長さが不正です。\n";
 
 // Fixed texts standing in for keys where only their handling matters.
 std::string hexText(char digit, std::size_t count) { return std::string(count, digit); }
@@ -192,7 +192,7 @@ TEST_F(KeysDialog, RefusesAFileWhoseFirstLineIsNoKeySize) {
     for (const char* first : {"4096", "word", "", "-512", "0", "513"}) {
         SCOPED_TRACE(first);
         std::string bytes = *first ? std::string(first) + "\r\nAB\r\nCD\r\n" : std::string();  // "": an empty file
-        EXPECT_EQ(load(true, dir.write("bad.bin", bytes)), std::vector<std::string>{kBadLength});
+        EXPECT_EQ(load(true, dir.write("bad.bin", bytes)), std::vector<std::string>{BadLength});
     }
     EXPECT_EQ(host.text(IdPublicExp), "BEFORE");
     EXPECT_EQ(host.text(IdEncKeyFile), "RSAkeyEC1.bin");
@@ -247,15 +247,15 @@ TEST_F(KeysDialog, CancelledMissingOrFolderShowsTheSameMessageForBothKeys) {
     for (bool encryptionKey : {true, false}) {
         host.messages.clear();
         encryptionKey ? dlg.OnLoadEncryptionKey() : dlg.OnLoadDecryptionKey();  // no answer: cancelled
-        EXPECT_EQ(host.messages, std::vector<std::string>{kLoadFailed});
-        EXPECT_EQ(load(encryptionKey, dir.file("gone.bin")), std::vector<std::string>{kLoadFailed});
-        EXPECT_EQ(load(encryptionKey, dir.path().string()), std::vector<std::string>{kLoadFailed});  // a folder
+        EXPECT_EQ(host.messages, std::vector<std::string>{LoadFailed});
+        EXPECT_EQ(load(encryptionKey, dir.file("gone.bin")), std::vector<std::string>{LoadFailed});
+        EXPECT_EQ(load(encryptionKey, dir.path().string()), std::vector<std::string>{LoadFailed});  // a folder
     }
     EXPECT_EQ(host.text(IdPrivateExp), "KEPT");
     EXPECT_EQ(dlg.m_encKeyLoaded + dlg.m_decKeyLoaded, 0);
 }
 
-// Real keys from the engine, made once: generation at 512 bits takes seconds.
+// Real 512-bit keys from the engine, made once for the tests below.
 struct MadeKeys {
     FakeHost host;
     CTessarinDlg dlg{host};

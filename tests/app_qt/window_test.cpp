@@ -83,7 +83,7 @@ TEST(Window, BuildsEveryControlOfTheTemplate) {
     for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (qobject_cast<QLabel*>(child) || qobject_cast<QGroupBox*>(child)) unnamedCaptions << captionOf(child);
 
-    for (const ControlSpec& spec : layout.controls) {
+    for (const ControlDefinition& spec : layout.controls) {
         SCOPED_TRACE(spec.caption);
         if (spec.id == 0) {
             expectedUnnamed << qs(spec.caption);
@@ -134,7 +134,7 @@ TEST(Window, TextSetByAHandlerIsNotCut) {
 TEST(Window, TabOrderIsTemplateOrder) {
     TessarinWindow window;
     std::vector<int> expected;
-    for (const ControlSpec& spec : mainDialogTemplate().controls)
+    for (const ControlDefinition& spec : mainDialogTemplate().controls)
         if (spec.id != 0) expected.push_back(spec.id);
     std::vector<int> chain;
     QWidget* first = window.control(expected.front());

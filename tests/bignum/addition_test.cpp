@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
+#include "tests/support/allocation_sweep.h"
 #include "tests/support/fault_injection.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bignum/random.h"
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/allocation_sweep.h"
 
 namespace {

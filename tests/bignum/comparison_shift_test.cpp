@@ -5,7 +5,8 @@
 #include <climits>
 
 #include "bignum/storage.h"
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
+#include "tests/support/allocation_sweep.h"
 #include "tests/support/fault_injection.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/gmp_support.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
+#include "tests/support/allocation_sweep.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/gmp_support.h"
 

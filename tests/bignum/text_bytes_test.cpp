@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
+#include "tests/support/allocation_sweep.h"
 #include "tests/support/fault_injection.h"
 
 namespace {

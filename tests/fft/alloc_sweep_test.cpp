@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fft/fft_product.h"
-#include "tests/bignum/digit_views.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/allocation_sweep.h"
 #include "tests/support/gmp_support.h"
 

@@ -11,6 +11,7 @@
 #include "fft/fft_product.h"
 #include "fft/split_product.h"
 #include "fft/twiddles.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/gmp_support.h"
 
 namespace {
@@ -22,21 +23,6 @@ BigNum withLength(const mpz_class& v, int length) {
     std::vector<uint16_t> words = digitWords(v);
     words.resize(static_cast<size_t>(length), 0);
     return BigNum(words.data(), length);
-}
-
-bool sameNumber(const BigNum& x, const BigNum& y) {
-    if (x.reLen != y.reLen || x.reSign != y.reSign || x.isComplex != y.isComplex) return false;
-    for (int i = 0; i < x.reLen; ++i) {
-        if (x.re[i] != y.re[i]) return false;
-    }
-    return true;
-}
-
-void expectPlainNormalized(const BigNum& p) {
-    EXPECT_EQ(p.isComplex, 0);
-    EXPECT_EQ(p.reSign, 1);
-    EXPECT_EQ(p.imLen, 4);
-    EXPECT_EQ(p.reLen, roundUp4(p.reTop() + 1));
 }
 
 TEST(CarryPasses, FractionsAboveNineTenthsRoundUpOthersAreDropped) {
@@ -80,20 +66,20 @@ TEST(FftProduct, HandCheckedCases) {
     BigNum zero = fftProduct(BigNum(0), withLength(allOnes(20), 20));
     EXPECT_EQ(zero.reLen, 4);
     EXPECT_EQ(zero.reTop(), -1);
-    expectPlainNormalized(zero);
+    EXPECT_TRUE(normalizedPlain(zero));
 
     BigNum signs = fftProduct(BigNum(-3), BigNum(5));
     EXPECT_EQ(toMpz(signs), 15);
-    expectPlainNormalized(signs);
+    EXPECT_TRUE(normalizedPlain(signs));
 }
 
 TEST(FftProduct, DirectPathForTwelveByFourDigits) {
     mpz_class A = allOnes(12) - 12345, B = allOnes(3);
     BigNum a = withLength(A, 12), b = withLength(B, 4);
     BigNum p = fftProduct(a, b);
-    EXPECT_TRUE(sameNumber(p, dftProduct(a, b)));
+    EXPECT_TRUE(sameRecord(p, dftProduct(a, b)));
     EXPECT_EQ(toMpz(p), A * B);
-    expectPlainNormalized(p);
+    EXPECT_TRUE(normalizedPlain(p));
 }
 
 TEST(FftProduct, SquareOfAllOnesInThirtyTwoDigits) {
@@ -104,7 +90,7 @@ TEST(FftProduct, SquareOfAllOnesInThirtyTwoDigits) {
     EXPECT_EQ(square.re[0], 1);
     EXPECT_EQ(square.reLen, 64);
     EXPECT_EQ(toMpz(a), A) << "the operand is left unchanged";
-    EXPECT_TRUE(sameNumber(square, fftProduct(a, BigNum(a))));
+    EXPECT_TRUE(sameRecord(square, fftProduct(a, BigNum(a))));
 }
 
 // Every allocated length the system uses: the fast and the direct path give the
@@ -122,11 +108,11 @@ TEST(FftProduct, BothPathsAgreeWithGmpAtEveryLength) {
             BigNum a = withLength(A, length), b = withLength(B, round == 0 ? length : otherLength);
             BigNum fast = fftProduct(a, b);
             BigNum direct = dftProduct(a, b);
-            EXPECT_TRUE(sameNumber(fast, direct));
+            EXPECT_TRUE(sameRecord(fast, direct));
             EXPECT_EQ(toMpz(fast), A * B);
-            expectPlainNormalized(fast);
+            EXPECT_TRUE(normalizedPlain(fast));
             BigNum square = fftProduct(a, a);
-            EXPECT_TRUE(sameNumber(square, dftProduct(a, a)));
+            EXPECT_TRUE(sameRecord(square, dftProduct(a, a)));
             EXPECT_EQ(toMpz(square), A * A);
         }
     }
@@ -152,12 +138,12 @@ TEST(FftProduct, ExactOnBothSidesOfTheTransformLimits) {
         const BigNum a = withLength(A, h), b = withLength(B, h);
         const BigNum square = fftProduct(a, a);
         EXPECT_TRUE(toMpz(square) == A * A);
-        expectPlainNormalized(square);
+        EXPECT_TRUE(normalizedPlain(square));
         EXPECT_TRUE(toMpz(fftProduct(a, b)) == A * B);
     }
     // Where the direct transform itself is exact, the split pieces give its digits.
     const BigNum a = withLength(allOnes(214), 214);
-    EXPECT_TRUE(sameNumber(fftProduct(a, a), splitProduct(a, a, 128)));
+    EXPECT_TRUE(sameRecord(fftProduct(a, a), splitProduct(a, a, 128)));
 }
 
 // The split itself, with pieces of every size against GMP: operands of
@@ -174,7 +160,7 @@ TEST(SplitProduct, AddsThePiecesAtTheirOffsets) {
         SCOPED_TRACE(c.piece);
         const BigNum p = splitProduct(fromMpz(c.a), fromMpz(c.b), c.piece);
         EXPECT_TRUE(toMpz(p) == c.a * c.b);
-        expectPlainNormalized(p);
+        EXPECT_TRUE(normalizedPlain(p));
     }
 }
 
@@ -193,7 +179,7 @@ TEST(FftProduct, NumbersWithoutDigitArraysGiveZero) {
         for (const auto& product : {fftProduct, dftProduct}) {
             const BigNum p = product(none, none);
             EXPECT_EQ(toMpz(p), 0);
-            expectPlainNormalized(p);
+            EXPECT_TRUE(normalizedPlain(p));
         }
     }
 }

@@ -177,9 +177,9 @@ TEST(DirectTransform, TwiddleRowsAreBitForBitTheLiteralOnes) {
         SCOPED_TRACE(h);
         DirectTwiddles twiddles(h);
         for (int outer : {0, 1, h, 2 * h - 1}) {
-            const double* c;
-            const double* s;
-            twiddles.row(outer, 2 * h, c, s);
+            const DirectTwiddles::Row row = twiddles.row(outer, 2 * h);
+            const double* c = row.cos;
+            const double* s = row.sin;
             double theta = (outer * Pi) / h;
             for (int inner = 0; inner < 2 * h; ++inner) {
                 double angle = inner * theta;

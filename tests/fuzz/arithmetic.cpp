@@ -17,6 +17,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/gmp_support.h"
+#include "tests/support/number_form.h"
 
 namespace {
 
@@ -57,23 +58,8 @@ struct Snapshot {
     int reLen, imLen, isComplex;
 };
 
-// Digits whole and in 0..65535 over the allocated lengths, signs +1 or -1.
-void checkFinished(const BigNum& x) {
-    FUZZ_CHECK(x.reSign == 1 || x.reSign == -1);
-    FUZZ_CHECK(x.imSign == 1 || x.imSign == -1);
-    for (int i = 0; i < x.reLen; ++i) FUZZ_CHECK(x.re[i] >= 0 && x.re[i] <= 65535 && x.re[i] == static_cast<long>(x.re[i]));
-    for (int i = 0; i < x.imLen; ++i) FUZZ_CHECK(x.im[i] >= 0 && x.im[i] <= 65535 && x.im[i] == static_cast<long>(x.im[i]));
-}
-
-// Plain, sign +1, real length roundUp4(reTop() + 1).
-void checkNormalized(const BigNum& x) {
-    checkFinished(x);
-    FUZZ_CHECK(x.isComplex == 0 && x.reSign == 1 && x.imLen == 4 && imagToMpz(x) == 0);
-    FUZZ_CHECK(x.reLen == roundUp4(x.reTop() + 1));
-}
-
 void checkValue(const BigNum& x, const mpz_class& re, const mpz_class& im) {
-    checkFinished(x);
+    FUZZ_CHECK(hasFinishedDigits(x));
     FUZZ_CHECK(toMpz(x) == re);
     FUZZ_CHECK(imagToMpz(x) == im);
 }
@@ -107,10 +93,10 @@ void checkTransformProduct(BigNum a, BigNum b) {
     }
     mpz_class expected = abs(toMpz(a)) * abs(toMpz(b));
     BigNum fast = fftProduct(a, b);
-    checkNormalized(fast);
+    FUZZ_CHECK(isNormalizedPlain(fast));
     FUZZ_CHECK(toMpz(fast) == expected);
     BigNum direct = dftProduct(a, b);
-    checkNormalized(direct);
+    FUZZ_CHECK(isNormalizedPlain(direct));
     FUZZ_CHECK(toMpz(direct) == expected);
     BigNum square = fftProduct(a, a);
     FUZZ_CHECK(toMpz(square) == abs(toMpz(a)) * abs(toMpz(a)));
@@ -129,7 +115,7 @@ void checkDivision(const BigNum& a, const BigNum& m, bool quotient) {
     mpz_class ua = abs(toMpz(a)), um = abs(toMpz(m));
     if (quotient) {
         BigNum q = a / m;
-        checkNormalized(q);
+        FUZZ_CHECK(isNormalizedPlain(q));
         FUZZ_CHECK(toMpz(q) == ua / um);
         return;
     }
@@ -139,7 +125,7 @@ void checkDivision(const BigNum& a, const BigNum& m, bool quotient) {
         checkValue(r, toMpz(a), imagToMpz(a));
         return;
     }
-    checkNormalized(r);
+    FUZZ_CHECK(isNormalizedPlain(r));
     FUZZ_CHECK(toMpz(r) == ua % um);
 }
 
@@ -151,7 +137,7 @@ void checkShift(const BigNum& x, int n, bool left) {
     mpz_class magnitude = abs(toMpz(x));
     mpz_class expected = bits >= 0 ? mpz_class(magnitude << static_cast<unsigned long>(bits))
                                    : mpz_class(magnitude >> static_cast<unsigned long>(-bits));
-    checkFinished(r);
+    FUZZ_CHECK(hasFinishedDigits(r));
     FUZZ_CHECK(abs(toMpz(r)) == expected);
     if (bits < 0 && -bits >= 16L * x.reLen) {
         FUZZ_CHECK(r.isComplex == 0 && r.reSign == 1 && imagToMpz(r) == 0);
@@ -184,7 +170,7 @@ void checkPowMod(const BigNum& x, const BigNum& y, const BigNum& m) {
         return;
     }
     BigNum r = powMod(x, y, m);
-    checkNormalized(r);
+    FUZZ_CHECK(isNormalizedPlain(r));
     mpz_class expected = 1;
     if (uy != 0) mpz_powm(expected.get_mpz_t(), ux.get_mpz_t(), uy.get_mpz_t(), um.get_mpz_t());
     FUZZ_CHECK(toMpz(r) == expected);
@@ -222,7 +208,7 @@ void checkNumberTheory(BigNum a, BigNum b) {
     mpz_lcm(l.get_mpz_t(), ua.get_mpz_t(), ub.get_mpz_t());
     FUZZ_CHECK(toMpz(lcm(a, b)) == l);
     BigNum inverse = invMod(a, b);
-    checkFinished(inverse);
+    FUZZ_CHECK(hasFinishedDigits(inverse));
     if (expected != 1) {
         FUZZ_CHECK(isZero(inverse));
     } else {

@@ -18,6 +18,7 @@
 #include "rsa/engine.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/block_call.h"
 #include "tests/support/gmp_support.h"
 #include "tests/support/rsa_oracle.h"
 
@@ -25,43 +26,25 @@ namespace {
 
 enum class Direction { Encrypt, Decrypt };
 
-struct Call {
-    int result = 0;
-    int outLength = -7;  // sentinels: the operation must write both, or neither on -4
-    unsigned char* output = reinterpret_cast<unsigned char*>(&sentinel);
-    std::size_t bufferSize = 0;
-    static inline char sentinel = 0;
-    ~Call() {
-        if (output != reinterpret_cast<unsigned char*>(&sentinel)) std::free(output);
-    }
-    std::string written() const { return std::string(reinterpret_cast<const char*>(output), outLength); }
-};
-
-int blockBytes(int keyBits) { return keyBits / 8 + (keyBits % 8 != 0 ? 1 : 0); }
-
 // Calls the operation and checks what holds for any key: the result codes and
 // output lengths it may give, and zeros from the end of the output to the end
 // of its buffer (whose size is fixed by the input length).
-void call(Call& c, Direction direction, int keyBits, const std::string& modulus, const std::string& exponent,
+void call(BlockCall& c, Direction direction, int keyBits, const std::string& modulus, const std::string& exponent,
           const std::string& input) {
-    auto operation = direction == Direction::Encrypt ? encryptBlocks : decryptBlocks;
-    int length = static_cast<int>(input.size());
-    c.result = operation(keyBits, modulus.c_str(), exponent.c_str(), length,
-                         reinterpret_cast<const unsigned char*>(input.data()), &c.outLength, &c.output);
+    c.run(direction == Direction::Encrypt ? encryptBlocks : decryptBlocks, keyBits, modulus, exponent, input);
+    const int length = static_cast<int>(input.size());
     if (keyBits < 32) {
         FUZZ_CHECK(c.result == ResultKeySize);
-        FUZZ_CHECK(c.outLength == -7 && c.output == reinterpret_cast<unsigned char*>(&Call::sentinel));
+        FUZZ_CHECK(c.outLength == BlockCall::UnwrittenLength && !c.outputWritten());
         return;
     }
     FUZZ_CHECK(c.result == ResultOk || c.result == ResultArithmetic || c.result == ResultOther);
-    FUZZ_CHECK(c.output != nullptr && c.output != reinterpret_cast<unsigned char*>(&Call::sentinel));
-    int cipher = blockBytes(keyBits), plain = cipher - 1;
-    int inBytes = direction == Direction::Encrypt ? plain : cipher;
-    int outBytes = direction == Direction::Encrypt ? cipher : plain;
-    int blocks = (length + inBytes - 1) / inBytes;
-    c.bufferSize = static_cast<std::size_t>(length + length / inBytes + std::max(inBytes, 8));
+    FUZZ_CHECK(c.output != nullptr && c.outputWritten());
+    const int inBytes = direction == Direction::Encrypt ? plainBlockBytes(keyBits) : cipherBlockBytes(keyBits);
+    const int outBytes = direction == Direction::Encrypt ? cipherBlockBytes(keyBits) : plainBlockBytes(keyBits);
+    const int blocks = (length + inBytes - 1) / inBytes;
     FUZZ_CHECK(c.outLength == (c.result == ResultOk ? blocks * outBytes : 0));
-    for (std::size_t i = static_cast<std::size_t>(c.outLength); i < c.bufferSize; ++i) FUZZ_CHECK(c.output[i] == 0);
+    FUZZ_CHECK(c.zeroFrom(c.outLength, outputBufferBytes(length, inBytes)));
 }
 
 bool isPlainHex(const std::string& text) {
@@ -78,14 +61,14 @@ void arbitraryKeys(FuzzInput& in) {
     int keyBits = static_cast<int>(in.inRange(-40, 600));
     std::string modulus = in.bytes(140).c_str();
     std::string exponent = in.bytes(40).c_str();
-    std::string input = in.bytes(static_cast<std::size_t>(4 * std::max(blockBytes(keyBits), 8)));
-    Call c;
+    std::string input = in.bytes(static_cast<std::size_t>(4 * std::max(cipherBlockBytes(keyBits), 8)));
+    BlockCall c;
     call(c, direction, keyBits, modulus, exponent, input);
     if (keyBits < 32 || !isPlainHex(modulus) || !isPlainHex(exponent)) return;
 
     // Hexadecimal keys: GMP's blocks, or -3 for a zero modulus.
     mpz_class n = hexValue(modulus), e = hexValue(exponent);
-    int cipher = blockBytes(keyBits), plain = cipher - 1;
+    int cipher = cipherBlockBytes(keyBits), plain = plainBlockBytes(keyBits);
     int inBytes = direction == Direction::Encrypt ? plain : cipher;
     int outBytes = direction == Direction::Encrypt ? cipher : plain;
     if (e == 0) {
@@ -125,7 +108,7 @@ void realKeyPair(FuzzInput& in) {
     mpz_lcm(lambda.get_mpz_t(), mpz_class(*p - 1).get_mpz_t(), mpz_class(*q - 1).get_mpz_t());
     while (mpz_invert(d.get_mpz_t(), e.get_mpz_t(), lambda.get_mpz_t()) == 0) e += 2;
     int keyBits = static_cast<int>(mpz_sizeinbase(n.get_mpz_t(), 2));
-    int cipher = blockBytes(keyBits), plain = cipher - 1;
+    int cipher = cipherBlockBytes(keyBits), plain = plainBlockBytes(keyBits);
 
     // Key texts as the dialog may hold them: upper case, or lower case with
     // leading zeros.
@@ -133,12 +116,12 @@ void realKeyPair(FuzzInput& in) {
     auto text = [&](const mpz_class& v) { return variant ? "00" + v.get_str(16) : hexOf(v); };
     std::string input = in.bytes(static_cast<std::size_t>(4 * plain));
 
-    Call encrypted;
+    BlockCall encrypted;
     call(encrypted, Direction::Encrypt, keyBits, text(n), text(e), input);
     FUZZ_CHECK(encrypted.result == ResultOk);
     FUZZ_CHECK(encrypted.written() == oracleBlocks(input, static_cast<std::size_t>(plain),
                                                    static_cast<std::size_t>(cipher), hexOf(e), hexOf(n)));
-    Call decrypted;
+    BlockCall decrypted;
     call(decrypted, Direction::Decrypt, keyBits, text(n), text(d), encrypted.written());
     FUZZ_CHECK(decrypted.result == ResultOk);
     std::string padded = input;

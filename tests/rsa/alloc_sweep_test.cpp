@@ -21,8 +21,9 @@
 #include "rsa/key_generation.h"
 #include "rsa/number_theory.h"
 #include "rsa/primes.h"
-#include "tests/bignum/digit_views.h"
 #include "tests/support/allocation_sweep.h"
+#include "tests/support/digit_views.h"
+#include "tests/support/block_call.h"
 #include "tests/support/gmp_keys.h"
 #include "tests/support/gmp_support.h"
 #include "tests/support/rsa_oracle.h"
@@ -96,41 +97,27 @@ TEST(AllocationSweep, DivisionExponentiationAndNumberTheoryReportEveryFailure) {
     for (const EngineCase& c : cases) sweepEngineCase(c);
 }
 
-// One call of a block operation, with sentinels in place of its outputs.
-struct BlockCall {
-    int result = 0;
-    int outLength = -777;
-    unsigned char* output = reinterpret_cast<unsigned char*>(&sentinel);
-    static inline char sentinel = 0;
-    ~BlockCall() { release(); }
-    void release() {
-        if (output != reinterpret_cast<unsigned char*>(&sentinel)) std::free(output);
-        output = reinterpret_cast<unsigned char*>(&sentinel);
-        outLength = -777;
-    }
-};
-
-using BlockOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*, unsigned char**);
-
-// A block operation: -1 from a failed allocation, with no buffer when the
-// buffer itself failed, else the completed blocks in place, counted, and
-// zeros after them; never an exception.
-void sweepBlockOperation(const std::string& name, BlockOperation operation, int keyBits, const std::string& modulus,
-                         const std::string& exponent, const std::string& input) {
+// A block operation on one thread (so that the allocations come in one
+// order): -1 from a failed allocation, with no buffer when the buffer itself
+// failed, else the blocks completed before the failure in place, counted, and
+// zeros after them; never an exception. Some failure must fall after the
+// first block, so that a partial output is seen.
+void sweepBlockOperation(const std::string& name, BlockOperationWith operation, int keyBits,
+                         const std::string& modulus, const std::string& exponent, const std::string& input) {
     SCOPED_TRACE(name);
-    const int cipher = (keyBits + 7) / 8, plain = cipher - 1;
-    const bool encrypting = operation == encryptBlocks;
-    const int inBytes = encrypting ? plain : cipher, outBytes = encrypting ? cipher : plain;
-    const int length = static_cast<int>(input.size());
-    const int bufferBytes = length + length / inBytes + std::max(inBytes, 8);
+    const bool encrypting = operation == encryptBlocksWith;
+    const int inBytes = encrypting ? plainBlockBytes(keyBits) : cipherBlockBytes(keyBits);
+    const int outBytes = encrypting ? cipherBlockBytes(keyBits) : plainBlockBytes(keyBits);
+    const long long bufferBytes = outputBufferBytes(static_cast<long long>(input.size()), inBytes);
+    BlockOptions oneThread;
+    oneThread.threads = 1;
     BlockCall call;
     std::string complete;
+    bool sawPartialOutput = false;
     auto run = [&] {
         call.release();
         try {
-            call.result = operation(keyBits, modulus.c_str(), exponent.c_str(), length,
-                                    reinterpret_cast<const unsigned char*>(input.data()), &call.outLength,
-                                    &call.output);
+            call.run(operation, keyBits, modulus, exponent, input, oneThread);
         } catch (...) {
             ADD_FAILURE() << "an exception escaped the entry operation";
             return true;
@@ -148,12 +135,14 @@ void sweepBlockOperation(const std::string& name, BlockOperation operation, int 
             EXPECT_EQ(call.outLength, 0);
             return;
         }
-        ASSERT_NE(call.output, reinterpret_cast<unsigned char*>(&BlockCall::sentinel));
+        ASSERT_TRUE(call.outputWritten());
         EXPECT_EQ(call.outLength % outBytes, 0);
+        sawPartialOutput |= call.outLength > 0;
         EXPECT_EQ(written, complete.substr(0, written.size()));
-        for (int i = call.outLength; i < bufferBytes; ++i) ASSERT_EQ(call.output[i], 0) << "byte " << i;
+        EXPECT_TRUE(call.zeroFrom(call.outLength, bufferBytes));
     };
     sweepAllocations(run, [] {}, check);
+    EXPECT_TRUE(sawPartialOutput);
 }
 
 TEST(AllocationSweep, BlockOperationsReturnMinusOneWithTheCompletedBlocks) {
@@ -165,11 +154,11 @@ TEST(AllocationSweep, BlockOperationsReturnMinusOneWithTheCompletedBlocks) {
     // An even modulus takes the literal exponentiation instead of Montgomery's.
     const std::string evenModulus = hexOf(key.n - 1);
 
-    sweepBlockOperation("encrypt", encryptBlocks, 64, key.modulusHex(), key.publicHex(), plain);
-    sweepBlockOperation("encrypt even modulus", encryptBlocks, 64, evenModulus, "1F3", plain);
+    sweepBlockOperation("encrypt", encryptBlocksWith, 64, key.modulusHex(), key.publicHex(), plain);
+    sweepBlockOperation("encrypt even modulus", encryptBlocksWith, 64, evenModulus, "1F3", plain);
     const std::string cipher = oracleBlocks(plain, 7, 8, key.publicHex(), key.modulusHex());
-    sweepBlockOperation("decrypt", decryptBlocks, 64, key.modulusHex(), key.privateHex(), cipher);
-    sweepBlockOperation("decrypt even modulus", decryptBlocks, 64, evenModulus, "1F3", cipher);
+    sweepBlockOperation("decrypt", decryptBlocksWith, 64, key.modulusHex(), key.privateHex(), cipher);
+    sweepBlockOperation("decrypt even modulus", decryptBlocksWith, 64, evenModulus, "1F3", cipher);
 }
 
 // Key generation: -1, and either nothing written (a failure in the

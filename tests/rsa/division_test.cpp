@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rsa/division.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/gmp_support.h"
 
@@ -15,20 +16,15 @@ namespace {
 
 constexpr unsigned long long Seed = 20260312;
 
-void expectNormalized(const BigNum& x) {
-    EXPECT_EQ(x.isComplex, 0);
-    EXPECT_EQ(x.reSign, 1);
-    EXPECT_EQ(x.imLen, 4);
-    EXPECT_EQ(x.reLen, roundUp4(x.reTop() + 1));
-}
-
 void expectDivision(const mpz_class& A, const mpz_class& M) {
     BigNum a = fromMpz(A), m = fromMpz(M);
     BigNum quotient = a / m, remainder = a % m;
     EXPECT_EQ(toMpz(quotient), A / M);
     EXPECT_EQ(toMpz(remainder), A % M);
-    expectNormalized(quotient);
-    if (A >= M) expectNormalized(remainder);
+    EXPECT_TRUE(normalizedPlain(quotient));
+    if (A >= M) {
+        EXPECT_TRUE(normalizedPlain(remainder));
+    }
 }
 
 aError errorOf(const std::function<void()>& op) {
@@ -72,7 +68,7 @@ TEST(Division, DividendBelowOrEqualToTheDivisor) {
 
     BigNum quotient = small / big;
     EXPECT_EQ(toMpz(quotient), 0);
-    expectNormalized(quotient);
+    EXPECT_TRUE(normalizedPlain(quotient));
 
     BigNum copy = small % big;  // an unchanged copy, sign and length included
     EXPECT_EQ(copy.reLen, 5);
@@ -81,10 +77,10 @@ TEST(Division, DividendBelowOrEqualToTheDivisor) {
 
     BigNum one = big / BigNum(70000);
     EXPECT_EQ(toMpz(one), 1);
-    expectNormalized(one);
+    EXPECT_TRUE(normalizedPlain(one));
     BigNum zero = big % BigNum(70000);
     EXPECT_EQ(toMpz(zero), 0);
-    expectNormalized(zero);
+    EXPECT_TRUE(normalizedPlain(zero));
 }
 
 TEST(Division, ZeroDivisorRaises) {

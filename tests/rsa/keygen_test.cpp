@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bignum/storage.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 #include "rsa/key_generation.h"
 #include "tests/support/gmp_support.h"
@@ -136,7 +137,7 @@ void expectBlocksRoundTrip(int keyBits, const GeneratedKeys& keys) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "plaintext seed " << seed);
     std::mt19937 rng(seed);
-    const int plainBytes = (keyBits + 7) / 8 - 1;
+    const int plainBytes = plainBlockBytes(keyBits);
     std::vector<unsigned char> plain(2 * plainBytes + 1);  // three blocks, the last short
     for (unsigned char& b : plain) b = static_cast<unsigned char>(rng());
 
@@ -195,8 +196,7 @@ TEST(GenerateKeys, PairsOf512Bits) {
     for (int i = 0; i < 2; ++i) checkGeneratedPair(512);
 }
 
-// The slowest key generation of the suite (seconds with a literal powMod);
-// filter it out with --gtest_filter=-*Slow*.
-TEST(GenerateKeys, PairOf1024BitsSlow) { checkGeneratedPair(1024); }
+// The largest key size the suite generates.
+TEST(GenerateKeys, PairOf1024Bits) { checkGeneratedPair(1024); }
 
 }  // namespace

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "rsa/montgomery/montgomery_params.h"
+#include "tests/support/digit_views.h"
+#include "tests/support/allocation_sweep.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/gmp_support.h"
 
 namespace {
 
 constexpr unsigned long long Seed = 20260402;
-
-// The normalized form of a result: plain, sign +1, fewest groups of 4 digits.
-void expectNormalized(const BigNum& r) {
-    EXPECT_EQ(r.reLen, roundUp4(r.reTop() + 1));
-    EXPECT_EQ(r.reSign, 1);
-    EXPECT_EQ(r.isComplex, 0);
-    EXPECT_EQ(r.imLen, 4);
-    EXPECT_EQ(r.imSign, 1);
-    EXPECT_EQ(r.imTop(), -1);
-}
 
 std::vector<const MontgomeryKernel*> kernelsFor(int bits) {
     std::vector<const MontgomeryKernel*> kernels;
@@ -44,7 +36,7 @@ void expectAllKernelsAgree(const mpz_class& x, const mpz_class& y, const mpz_cla
         MontgomeryParams params(modulus, *kernel);
         BigNum r = params.powMod(base, exponent);
         EXPECT_EQ(toMpz(r), expected);
-        expectNormalized(r);
+        EXPECT_TRUE(normalizedPlain(r));
         std::vector<char> hex(4 * r.reLen + 1);
         r.toHex(hex.data());
         if (firstHex.empty()) firstHex = hex.data();
@@ -114,7 +106,7 @@ TEST(MontgomeryParams, ImaginaryPartsPlayNoRole) {
     EXPECT_EQ(toMpz(params.powMod(complexBase, BigNum(65537))), gmpPowMod(0x1234ABCD, 65537, 1000003));
     BigNum r = params.powMod(withImaginary, BigNum(65537));
     EXPECT_EQ(toMpz(r), gmpPowMod(0x1234ABCD, 65537, 1000003));
-    expectNormalized(r);
+    EXPECT_TRUE(normalizedPlain(r));
 }
 
 // One set-up, many calls: nothing of one call leaks into the next, short and

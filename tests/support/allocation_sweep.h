@@ -97,3 +97,22 @@ inline bool raisesStorageFailure(const std::function<void()>& op, const std::vec
     }
     return false;
 }
+
+// The aError values op raises when its 1st, 2nd, ... allocation fails, every
+// allocation of a fault-free run in turn (a sweep as above). `prepare`,
+// called before each run outside the injection, rebuilds whatever op works on.
+inline std::vector<aError> errorsAtEachAllocation(const std::function<void()>& op,
+                                                  const std::function<void()>& prepare = [] {}) {
+    std::vector<aError> errors;
+    auto run = [&] {
+        try {
+            op();
+        } catch (const aError& e) {
+            errors.push_back(e);
+            return true;
+        }
+        return false;
+    };
+    sweepAllocations(run, prepare, [](bool) {}, LONG_MAX);
+    return errors;
+}

@@ -1,7 +1,6 @@
 #pragma once
-// Runs an operation with each of its digit allocations made to fail in turn,
-// and collects the aError values that escape, so tests can check both the
-// values raised and the state left behind. Uses storage_faults.
+// One allocation made to fail (storage_faults), and the aError it raises.
+// tests/support/allocation_sweep.h fails every allocation in turn.
 
 #include <functional>
 #include <ostream>
@@ -37,18 +36,4 @@ inline aError errorWhenAllocationFails(long n, const std::function<void()>& op) 
         return e;
     }
     return aError{0, 0, 0};
-}
-
-// The aError values op raises when its 1st, 2nd, ... allocation fails, up to
-// the first run that completes. `prepare`, called before each run outside the
-// injection, rebuilds whatever op works on.
-inline std::vector<aError> errorsAtEachAllocation(const std::function<void()>& op,
-                                                  const std::function<void()>& prepare = [] {}) {
-    std::vector<aError> errors;
-    for (long n = 1;; ++n) {
-        prepare();
-        aError e = errorWhenAllocationFails(n, op);
-        if (e.kind == 0) return errors;
-        errors.push_back(e);
-    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Small views of BigNum digits for the bignum tests.
+// Small views of BigNum digits, and the record checks every suite shares.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
+#include "tests/support/number_form.h"
 
 inline std::vector<double> realDigits(const BigNum& x) { return std::vector<double>(x.re, x.re + x.reLen); }
 inline std::vector<double> imagDigits(const BigNum& x) { return std::vector<double>(x.im, x.im + x.imLen); }
@@ -50,4 +51,12 @@ inline std::vector<double> padded(std::initializer_list<double> low, int length)
     std::vector<double> v(low);
     v.resize(static_cast<size_t>(length), 0.0);
     return v;
+}
+
+// normalize's form (isNormalizedPlain), with the fields shown when it fails.
+inline ::testing::AssertionResult normalizedPlain(const BigNum& x) {
+    if (isNormalizedPlain(x)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not normalized: reLen " << x.reLen << " reTop " << x.reTop() << " imLen "
+                                         << x.imLen << " imTop " << x.imTop() << " signs " << x.reSign << "/"
+                                         << x.imSign << " isComplex " << x.isComplex;
 }
