@@ -33,10 +33,17 @@ void prepareQuietJob(Host& host, CTessarinDlg& dialog, const QuietJobBoxes& boxe
     dialog.m_cipherFile = boxes.cipherFile;
 }
 
+// The in-memory host without its record of progress calls, which would grow
+// with the file (one call a block).
+class QuietHost : public FakeHost {
+public:
+    void progress(long long, long long, WorkUnit) override {}
+};
+
 // The dialog on an in-memory host.
 class QuietJob {
 public:
     explicit QuietJob(const QuietJobBoxes& boxes) { prepareQuietJob(host, dialog, boxes); }
-    FakeHost host;
+    QuietHost host;
     CTessarinDlg dialog{host};
 };

@@ -1,11 +1,12 @@
 // The child program of the peak-memory row: runs one quiet handler of the
 // dialog at 512 bits on the files of a folder and prints its own peak
-// resident size in KiB. Usage: tessarin_peak_memory encrypt|decrypt FOLDER
+// resident size in KiB: VmHWM, the high-water mark of the memory this
+// program mapped (ru_maxrss would keep the size of the process it was
+// started from, which shared its memory until the exec). Usage: tessarin_peak_memory encrypt|decrypt FOLDER
 // (plain.bin -> cipher.enc, or cipher.enc -> plain.out).
 
-#include <sys/resource.h>
-
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "bench/quiet_handler_job.h"
@@ -21,8 +22,11 @@ int main(int argc, char** argv) {
     else
         return 2;
     if (!job.host.messages.empty()) return 1;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
-    return 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::printf("%ld\n", std::stol(line.substr(6)));
+            return 0;
+        }
+    return 1;
 }
