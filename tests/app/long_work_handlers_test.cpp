@@ -10,30 +10,13 @@
 #include <string>
 
 #include "tests/support/file_dialog_fixture.h"
+#include "tests/support/one_thread.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string Cancelled = "処理を中止しました。\r\n";
-
-// One thread for the scope of a test; the setting found comes back afterwards.
-class OneThread {
-public:
-    OneThread() {
-        if (const char* old = std::getenv("TESSARIN_THREADS")) m_old = old;
-        ::setenv("TESSARIN_THREADS", "1", 1);
-    }
-    ~OneThread() {
-        if (m_old.empty())
-            ::unsetenv("TESSARIN_THREADS");
-        else
-            ::setenv("TESSARIN_THREADS", m_old.c_str(), 1);
-    }
-
-private:
-    std::string m_old;
-};
 
 // Printable bytes, so the display handlers' log shows them as they are.
 std::string patternBytes(std::size_t size) {

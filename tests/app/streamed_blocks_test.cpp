@@ -13,6 +13,7 @@
 #include "app/files/file_record.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/gmp_keys.h"
+#include "tests/support/one_thread.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {
@@ -151,8 +152,9 @@ TEST_F(StreamedBlocks, ProgressCountsInputBytesAndReachesTheSize) {
 }
 
 // The cancel question comes before each chunk's first block and after each
-// block; the job stops with ResultCancelled after writing only whole blocks.
+// block the calling thread finishes (one thread here, so every block); the job stops with ResultCancelled after writing only whole blocks.
 TEST_F(StreamedBlocks, CancelStopsAtTheNextBlock) {
+    OneThread oneThread;
     std::mt19937_64 rng(Seed + 3);
     const GmpKeyPair& k = key(512);
     MemoryInput source{randomBytes(63 * 9 + 10, rng)};  // 10 blocks with the record's size field
