@@ -19,15 +19,25 @@ struct KeyPair {
 };
 
 // Two distinct primes of keyBits / 2 and keyBits - keyBits / 2 bits whose
-// product has exactly keyBits bits; both are drawn again until it has.
+// product has exactly keyBits bits; both are drawn again until it has. Their
+// confirmation rounds run only for a pair of the right length, so a pair
+// thrown away for its length costs none; the bases are drawn when the primes
+// are found, so the draws keep their order. A pair whose confirmation fails
+// (a composite that passed the search's round) is drawn again as a whole.
 void drawPrimes(int keyBits, BigNum& p, BigNum& q, BigNum& n) {
-    do {
-        p = randomPrime(keyBits / 2);
+    for (;;) {
+        PrimeCandidate first = randomPrimeCandidate(keyBits / 2);
+        PrimeCandidate second;
         do {
-            q = randomPrime(keyBits - keyBits / 2);
-        } while (q == p);
-        n = fftProduct(p, q);
-    } while (n.bitLength() != keyBits);
+            second = randomPrimeCandidate(keyBits - keyBits / 2);
+        } while (second.value == first.value);
+        n = fftProduct(first.value, second.value);
+        if (n.bitLength() == keyBits && passesConfirmation(first) && passesConfirmation(second)) {
+            p = first.value;
+            q = second.value;
+            return;
+        }
+    }
 }
 
 // A pair that fails the consistency check is thrown away and made again from

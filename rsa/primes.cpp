@@ -22,24 +22,95 @@ BigNum drawBase(const BigNum& nMinusTwo) {
     return a;
 }
 
-// One Miller-Rabin round with base a, for odd n with n - 1 = d * 2^s, d odd;
-// `powerModN` raises modulo n for all rounds on n, in one workspace.
-bool passesRound(const BigNum& a, const BigNum& d, int s, const PowerMod& powerModN,
-                 PowerMod::Workspace& workspace, const BigNum& nMinusOne) {
-    BigNum one(1);
-    BigNum two(2);
-    BigNum x = powerModN(a, d, workspace);
-    if (x == one || x == nMinusOne) return true;
-    for (int j = 1; j < s && x != nMinusOne; ++j) {
-        x = powerModN(x, two, workspace);
-        if (x == one) return false;
-    }
-    return x == nMinusOne;
+// |x| as a plain, normalized number.
+BigNum magnitudeOf(const BigNum& x) {
+    BigNum n = x;
+    n.normalize();
+    n.reSign = 1;
+    return n;
 }
+
+// Miller-Rabin rounds on one odd n >= 5, with n - 1 = d * 2^s, d odd: every
+// round raises modulo n, so that is set up once for all of them.
+class MillerRabin {
+public:
+    explicit MillerRabin(const BigNum& n)
+        : nMinusOne_(n - BigNum(1)), d_(nMinusOne_), powerModN_(n) {
+        while (isEven(d_)) {
+            d_ >>= 1;
+            ++s_;
+        }
+        d_.normalize();
+    }
+
+    bool passesRound(const BigNum& a) {
+        const BigNum one(1);
+        const BigNum two(2);
+        BigNum x = powerModN_(a, d_, workspace_);
+        if (x == one || x == nMinusOne_) return true;
+        for (int j = 1; j < s_ && x != nMinusOne_; ++j) {
+            x = powerModN_(x, two, workspace_);
+            if (x == one) return false;
+        }
+        return x == nMinusOne_;
+    }
+
+private:
+    BigNum nMinusOne_;
+    BigNum d_;
+    int s_ = 0;
+    const PowerMod powerModN_;
+    PowerMod::Workspace workspace_;
+};
 
 // The test a candidate of the search must pass.
 bool isAcceptedCandidate(const BigNum& x) {
     return isProbablePrime(x, SearchRounds) == 1 && isProbablePrime(x, ConfirmationRounds) == 1;
+}
+
+// The bases isProbablePrime(x, ConfirmationRounds) draws when every round
+// passes; none for 2 and 3, which it answers without a round.
+std::vector<BigNum> drawConfirmationBases(const BigNum& x) {
+    const BigNum n = magnitudeOf(x);
+    std::vector<BigNum> bases;
+    if (n <= BigNum(3)) return bases;
+    const BigNum nMinusTwo = n - BigNum(2);
+    bases.reserve(ConfirmationRounds);
+    for (int round = 1; round <= ConfirmationRounds; ++round) bases.push_back(drawBase(nMinusTwo));
+    return bases;
+}
+
+// The first number from the odd `start` upward in steps of 2 that `accept`
+// takes, the filter skipping those with a small odd prime factor first.
+template <class Accept>
+BigNum searchFrom(const BigNum& start, CandidateFilter filter, Accept accept) {
+    BigNum x = start;
+    const BigNum two(2);
+    if (filter == CandidateFilter::None) {
+        while (!accept(x)) x += two;
+        return x;
+    }
+    SmallPrimeSieve sieve(x);
+    while (sieve.hasSmallFactor() || !accept(x)) {
+        x += two;
+        sieve.advance();
+    }
+    return x;
+}
+
+// The search of randomPrime from odd random starts of `bits` bits until one
+// ends within that bit length; normalized.
+template <class Accept>
+BigNum searchFromRandomStarts(int bits, Accept accept) {
+    for (;;) {
+        BigNum x = randomBits(bits);
+        if (isEven(x)) x--;
+        x = searchFrom(x, CandidateFilter::SmallPrimes, accept);
+        if (x.bitLength() == bits) {
+            x.normalize();
+            return x;
+        }
+    }
 }
 
 }  // namespace
@@ -51,29 +122,17 @@ BigNum randomBits(int bits) {
 }
 
 int isProbablePrime(const BigNum& number, int rounds) {
-    BigNum n = number;
-    n.normalize();
-    n.reSign = 1;
+    const BigNum n = magnitudeOf(number);
     if (isZero(n) || n == BigNum(1)) return 0;
     // 2 and 3 are prime; 3 also leaves no base in 2..n-2 to draw.
     if (n == BigNum(2) || n == BigNum(3)) return 1;
     if (isEven(n)) return 0;
-
-    BigNum nMinusOne = n - BigNum(1);
-    BigNum nMinusTwo = n - BigNum(2);
-    BigNum d = nMinusOne;
-    int s = 0;
-    while (isEven(d)) {
-        d >>= 1;
-        ++s;
-    }
-    d.normalize();
     if (rounds < 1) return 1;
-    // Every round raises modulo the same n: set up once.
-    const PowerMod powerModN(n);
-    PowerMod::Workspace workspace;
+
+    const BigNum nMinusTwo = n - BigNum(2);
+    MillerRabin test(n);
     for (int round = 1; round <= rounds; ++round) {
-        if (!passesRound(drawBase(nMinusTwo), d, s, powerModN, workspace, nMinusOne)) return 0;
+        if (!test.passesRound(drawBase(nMinusTwo))) return 0;
     }
     return 1;
 }
@@ -83,28 +142,28 @@ int isProbablePrime(const BigNum& number, int rounds) {
 // stop at the first such number from the start, unless a composite before it
 // passes all 65 rounds.
 BigNum searchUpward(const BigNum& start, CandidateFilter filter) {
-    BigNum x = start;
-    const BigNum two(2);
-    if (filter == CandidateFilter::None) {
-        while (!isAcceptedCandidate(x)) x += two;
-        return x;
-    }
-    SmallPrimeSieve sieve(x);
-    while (sieve.hasSmallFactor() || !isAcceptedCandidate(x)) {
-        x += two;
-        sieve.advance();
-    }
-    return x;
+    return searchFrom(start, filter, isAcceptedCandidate);
 }
 
-BigNum randomPrime(int bits) {
-    for (;;) {
-        BigNum x = randomBits(bits);
-        if (isEven(x)) x--;
-        x = searchUpward(x, CandidateFilter::SmallPrimes);
-        if (x.bitLength() == bits) {
-            x.normalize();
-            return x;
-        }
+BigNum randomPrime(int bits) { return searchFromRandomStarts(bits, isAcceptedCandidate); }
+
+PrimeCandidate randomPrimeCandidate(int bits) {
+    PrimeCandidate candidate;
+    // The bases are drawn for every number that passes the search's round,
+    // where the immediate confirmation of randomPrime draws them.
+    candidate.value = searchFromRandomStarts(bits, [&candidate](const BigNum& x) {
+        if (isProbablePrime(x, SearchRounds) == 0) return false;
+        candidate.confirmationBases = drawConfirmationBases(x);
+        return true;
+    });
+    return candidate;
+}
+
+bool passesConfirmation(const PrimeCandidate& candidate) {
+    if (candidate.confirmationBases.empty()) return true;
+    MillerRabin test(magnitudeOf(candidate.value));
+    for (const BigNum& base : candidate.confirmationBases) {
+        if (!test.passesRound(base)) return false;
     }
+    return true;
 }

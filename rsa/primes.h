@@ -2,6 +2,8 @@
 // Random numbers of an exact bit length, the Miller-Rabin probable-prime test
 // with random bases, and the prime search built on them.
 
+#include <vector>
+
 #include "bignum/bignum.h"
 
 // A draw whose real part has exactly `bits` bits (top bit set), unless every
@@ -28,3 +30,21 @@ BigNum searchUpward(const BigNum& start, CandidateFilter filter);
 // of searchUpward (with the small-prime filter) from an odd random start; a
 // search that leaves the bit length starts afresh from a new draw.
 BigNum randomPrime(int bits);
+
+// A number that passed the search's single round, with the bases of its
+// confirmation rounds drawn (as many and in the order that rounds which all
+// pass would draw them) but not yet tried, so that the rounds can wait until
+// the number is known to be wanted while the random draws keep their order.
+struct PrimeCandidate {
+    BigNum value;  // normalized
+    std::vector<BigNum> confirmationBases;
+};
+
+// randomPrime with the confirmation rounds left to passesConfirmation: the
+// first candidate from an odd random start that passes one round, its
+// confirmation bases drawn as soon as it passed; a search that leaves the bit
+// length starts afresh from a new draw.
+PrimeCandidate randomPrimeCandidate(int bits);
+
+// Whether the candidate passes the Miller-Rabin round of each of its bases.
+bool passesConfirmation(const PrimeCandidate& candidate);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "rsa/primes.h"
 #include "tests/support/gmp_support.h"
@@ -131,6 +132,43 @@ TEST(SearchUpward, SmallPrimesAreFoundNotSieved) {
         for (CandidateFilter filter : {CandidateFilter::SmallPrimes, CandidateFilter::None}) {
             EXPECT_EQ(toMpz(searchUpward(BigNum(c.start), filter)), c.expected);
         }
+    }
+}
+
+TEST(RandomPrimeCandidate, PrimeOfTheLengthWithItsConfirmationBases) {
+    for (int bits : {16, 64, 256, 512}) {
+        SCOPED_TRACE(bits);
+        const PrimeCandidate candidate = randomPrimeCandidate(bits);
+        const mpz_class n = toMpz(candidate.value);
+        EXPECT_EQ(candidate.value.bitLength(), bits);
+        EXPECT_EQ(candidate.value.isComplex, 0);
+        EXPECT_GT(mpz_probab_prime_p(n.get_mpz_t(), 50), 0) << n;
+        ASSERT_EQ(candidate.confirmationBases.size(), 64u);
+        for (const BigNum& base : candidate.confirmationBases) {
+            EXPECT_GE(toMpz(base), 2);
+            EXPECT_LE(toMpz(base), n - 2);
+        }
+        EXPECT_TRUE(passesConfirmation(candidate));
+    }
+}
+
+TEST(PassesConfirmation, RunsExactlyTheGivenBases) {
+    // 2047 = 23 * 89 is a strong pseudoprime to base 2 only; 3 and 5 have no
+    // base to try.
+    struct Case {
+        int n;
+        std::vector<int> bases;
+        bool expected;
+    };
+    const Case cases[] = {
+        {2047, {2}, true}, {2047, {2, 3}, false}, {2047, {3}, false}, {2047, {2, 2, 2}, true},
+        {65537, {2, 3, 5, 65535}, true}, {3, {}, true}, {561, {2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        PrimeCandidate candidate{BigNum(c.n), {}};
+        for (int base : c.bases) candidate.confirmationBases.emplace_back(base);
+        EXPECT_EQ(passesConfirmation(candidate), c.expected);
     }
 }
 
