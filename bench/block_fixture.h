@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rsa/block_layout.h"
-#include "tests/support/gmp_keys.h"
+#include "testing/gmp_keys.h"
 
 struct BlockFixture {
     static constexpr int KeyBits = 2048;

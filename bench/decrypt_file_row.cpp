@@ -6,8 +6,8 @@
 #include "app/dialog/control_ids.h"
 #include "app/dialog/tessarin_dlg.h"
 #include "rsa/engine.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/temp_dir.h"
+#include "testing/fake_host.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

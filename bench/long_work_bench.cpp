@@ -25,7 +25,8 @@
 #include "app/qt/qt_main_window.h"
 #include "bench/quiet_handler_job.h"
 #include "rsa/engine.h"
-#include "tests/support/temp_dir.h"
+#include "testing/one_thread.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -69,31 +70,13 @@ struct EncryptedFile {
     bool decryptedBack() const { return sameFiles(boxes.plainFile, boxes.decryptedFile); }
 };
 
-// TESSARIN_THREADS for a scope; the setting it found comes back afterwards.
-class ThreadSetting {
-public:
-    explicit ThreadSetting(const char* value) {
-        if (const char* old = std::getenv("TESSARIN_THREADS")) m_old = old;
-        if (value) ::setenv("TESSARIN_THREADS", value, 1);
-    }
-    ~ThreadSetting() {
-        if (m_old.empty())
-            ::unsetenv("TESSARIN_THREADS");
-        else
-            ::setenv("TESSARIN_THREADS", m_old.c_str(), 1);
-    }
-
-private:
-    std::string m_old;
-};
-
 void quietDecryptionOnThreads(benchmark::State& state) {
     EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB);
     QuietJob job(file.boxes);
     double one = 0, all = 0;
     for (auto _ : state) {
         {
-            ThreadSetting single("1");
+            OneThread single;
             one = secondsOf([&] { job.dialog.OnDecryptFileQuiet(); });
         }
         all = secondsOf([&] { job.dialog.OnDecryptFileQuiet(); });

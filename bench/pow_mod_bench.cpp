@@ -17,7 +17,7 @@
 #include "bench/comparison.h"
 #include "rsa/montgomery/montgomery_params.h"
 #include "rsa/pow_mod.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

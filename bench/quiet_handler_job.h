@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/dialog/tessarin_dlg.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/test_keys.h"
+#include "testing/fake_host.h"
+#include "testing/test_keys.h"
 
 // The texts a job puts into the key and file-name boxes.
 struct QuietJobBoxes {

@@ -5,7 +5,7 @@
 
 #include "app/dialog/block_calls.h"
 #include "app/dialog/control_ids.h"
-#include "tests/support/fake_host.h"
+#include "testing/fake_host.h"
 
 namespace {
 

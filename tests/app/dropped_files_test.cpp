@@ -9,7 +9,7 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/tessarin_dlg.h"
-#include "tests/support/fake_host.h"
+#include "testing/fake_host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/files/file_record.h"
 #include "app/files/output_file.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

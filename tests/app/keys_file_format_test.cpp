@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/files/key_file.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "testing/fake_host.h"
+#include "testing/temp_dir.h"
 #include "tests/app/run_unprivileged.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 

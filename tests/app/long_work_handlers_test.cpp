@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/one_thread.h"
 #include "tests/support/file_dialog_fixture.h"
-#include "tests/support/one_thread.h"
 
 namespace {
 

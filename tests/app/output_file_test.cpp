@@ -21,8 +21,8 @@
 #include "app/files/input_file.h"
 #include "app/files/output_file.h"
 #include "app/files/same_file.h"
+#include "testing/temp_dir.h"
 #include "tests/app/run_unprivileged.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 

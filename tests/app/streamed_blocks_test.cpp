@@ -11,9 +11,9 @@
 
 #include "app/dialog/streamed_blocks.h"
 #include "app/files/file_record.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/gmp_keys.h"
-#include "tests/support/one_thread.h"
+#include "testing/fake_host.h"
+#include "testing/gmp_keys.h"
+#include "testing/one_thread.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {

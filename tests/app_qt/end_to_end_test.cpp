@@ -10,7 +10,7 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

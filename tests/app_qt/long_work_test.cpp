@@ -17,9 +17,9 @@
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
 #include "app/qt/qt_work_panel.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/test_keys.h"
+#include "testing/fake_host.h"
+#include "testing/temp_dir.h"
+#include "testing/test_keys.h"
 
 namespace {
 

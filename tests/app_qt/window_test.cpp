@@ -22,7 +22,7 @@
 #include "app/qt/qt_about_dlg.h"
 #include "app/qt/qt_log_pane.h"
 #include "app/qt/qt_main_window.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "testing/gmp_support.h"
 #include "tests/support/digit_views.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "tests/support/digit_views.h"
+#include "testing/gmp_support.h"
 #include "tests/support/allocation_sweep.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

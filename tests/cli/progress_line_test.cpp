@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "cli/progress.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fft/fft_product.h"
-#include "tests/support/digit_views.h"
+#include "testing/gmp_support.h"
 #include "tests/support/allocation_sweep.h"
-#include "tests/support/gmp_support.h"
+#include "tests/support/digit_views.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "fft/fft_product.h"
 #include "fft/split_product.h"
 #include "fft/twiddles.h"
+#include "testing/gmp_support.h"
 #include "tests/support/digit_views.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fft/fft_product.h"
 #include "fft/twiddles.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

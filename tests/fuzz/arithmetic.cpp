@@ -12,11 +12,11 @@
 #include "bignum/bignum.h"
 #include "fft/fft_product.h"
 #include "rsa/division.h"
-#include "rsa/pow_mod.h"
 #include "rsa/number_theory.h"
+#include "rsa/pow_mod.h"
+#include "testing/gmp_support.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/support/gmp_support.h"
 #include "tests/support/number_form.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "rsa/engine.h"
+#include "testing/gmp_support.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/block_call.h"
-#include "tests/support/gmp_support.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bignum/bignum.h"
+#include "testing/gmp_support.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "app/dialog/control_ids.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
+#include "testing/fake_host.h"
+#include "testing/temp_dir.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 
 #include "bignum/random.h"
 #include "rsa/division.h"
-#include "rsa/pow_mod.h"
 #include "rsa/engine.h"
 #include "rsa/key_generation.h"
 #include "rsa/number_theory.h"
+#include "rsa/pow_mod.h"
 #include "rsa/primes.h"
+#include "testing/gmp_keys.h"
+#include "testing/gmp_support.h"
 #include "tests/support/allocation_sweep.h"
-#include "tests/support/digit_views.h"
 #include "tests/support/block_call.h"
-#include "tests/support/gmp_keys.h"
-#include "tests/support/gmp_support.h"
+#include "tests/support/digit_views.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "bignum/storage.h"
 #include "rsa/engine.h"
+#include "testing/gmp_keys.h"
 #include "tests/support/block_call.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/gmp_keys.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {

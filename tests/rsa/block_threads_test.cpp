@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rsa/engine.h"
-#include "tests/support/gmp_keys.h"
+#include "testing/gmp_keys.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {

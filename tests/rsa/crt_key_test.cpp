@@ -21,8 +21,8 @@
 #include "rsa/crt_key.h"
 #include "rsa/engine.h"
 #include "rsa/montgomery/montgomery_kernel.h"
-#include "tests/support/gmp_keys.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_keys.h"
+#include "testing/gmp_support.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {

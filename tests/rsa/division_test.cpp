@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "rsa/division.h"
+#include "testing/gmp_support.h"
 #include "tests/support/digit_views.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

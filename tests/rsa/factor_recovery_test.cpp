@@ -8,8 +8,8 @@
 #include <random>
 
 #include "rsa/factor_recovery.h"
-#include "tests/support/gmp_keys.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_keys.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

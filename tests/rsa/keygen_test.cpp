@@ -16,7 +16,7 @@
 #include "rsa/block_layout.h"
 #include "rsa/engine.h"
 #include "rsa/key_generation.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "rsa/division.h"
 #include "rsa/pow_mod.h"
+#include "testing/gmp_support.h"
 #include "tests/support/digit_views.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

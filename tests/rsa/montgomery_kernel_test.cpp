@@ -9,7 +9,7 @@
 
 #include "rsa/montgomery/montgomery_kernel.h"
 #include "rsa/montgomery/montgomery_limbs.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "rsa/number_theory.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

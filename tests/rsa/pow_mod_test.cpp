@@ -7,8 +7,8 @@
 #include <string>
 
 #include "rsa/pow_mod.h"
+#include "testing/gmp_support.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/gmp_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rsa/primes.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

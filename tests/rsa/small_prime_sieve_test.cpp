@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rsa/small_prime_sieve.h"
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 namespace {
 

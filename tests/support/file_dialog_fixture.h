@@ -13,10 +13,10 @@
 #include <string>
 
 #include "app/dialog/tessarin_dlg.h"
-#include "tests/support/fake_host.h"
+#include "testing/fake_host.h"
+#include "testing/temp_dir.h"
+#include "testing/test_keys.h"
 #include "tests/support/rsa_oracle.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/test_keys.h"
 
 class FileDialogTest : public ::testing::Test {
 protected:

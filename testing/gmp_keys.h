@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "tests/support/gmp_support.h"
+#include "testing/gmp_support.h"
 
 struct GmpKeyPair {
     int bits = 0;

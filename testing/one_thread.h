@@ -1,6 +1,7 @@
 #pragma once
-// Block operations on one thread for the scope of a test, for tests that count
-// the hooks the calling thread sees; the setting found comes back afterwards.
+// Block operations on one thread for a scope: for tests that count the hooks
+// the calling thread sees, and for timings on one thread; the setting found
+// comes back afterwards.
 
 #include <cstdlib>
 #include <string>
