@@ -19,17 +19,11 @@ struct QuietJobBoxes {
 };
 
 // Fills a host's boxes and the dialog's state for either quiet handler.
-template <typename Host>
-void prepareQuietJob(Host& host, CTessarinDlg& dialog, const QuietJobBoxes& boxes) {
-    host.setText(IdPublicExp, boxes.key->publicExp);
-    host.setText(IdEncModulus, boxes.key->modulus);
-    host.setText(IdPrivateExp, boxes.key->privateExp);
-    host.setText(IdDecModulus, boxes.key->modulus);
+inline void prepareQuietJob(DialogHost& host, CTessarinDlg& dialog, const QuietJobBoxes& boxes) {
+    useKeyPair(host, dialog, *boxes.key);
     host.setText(IdPlainFile, boxes.plainFile);
     host.setText(IdCipherFile, boxes.cipherFile);
     host.setText(IdDecryptedFile, boxes.decryptedFile);
-    host.checkRadio(IdKeySize512, IdKeySize2048, boxes.key->radioId);
-    dialog.m_keysMade = 1;
     dialog.m_cipherFile = boxes.cipherFile;
 }
 

@@ -6,8 +6,11 @@
 
 #include <gmpxx.h>
 
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "testing/gmp_support.h"
 
@@ -57,4 +60,18 @@ inline GmpKeyPair makeGmpKeyPair(int bits, std::mt19937_64& rng) {
         if (mpz_invert(key.d.get_mpz_t(), key.e.get_mpz_t(), lambda.get_mpz_t()) == 0) continue;
         if (mpz_sizeinbase(key.n.get_mpz_t(), 2) == static_cast<size_t>(bits)) return key;
     }
+}
+
+// The key pair of `bits` bits made from the generator seeded with seed + bits,
+// made once in a process and then shared by every test that asks again.
+inline const GmpKeyPair& sharedGmpKeyPair(int bits, unsigned long long seed) {
+    static std::mutex guard;
+    static std::map<std::pair<int, unsigned long long>, GmpKeyPair> made;
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = made.find({bits, seed});
+    if (found == made.end()) {
+        std::mt19937_64 rng(seed + static_cast<unsigned long long>(bits));
+        found = made.emplace(std::pair(bits, seed), makeGmpKeyPair(bits, rng)).first;
+    }
+    return found->second;
 }

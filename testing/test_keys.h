@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/dialog/control_ids.h"
+#include "app/dialog/dialog_host.h"
+#include "app/dialog/tessarin_dlg.h"
 
 struct TestKey {
     int bits;
@@ -40,4 +42,15 @@ inline const TestKey& testKey2048() {
         "F270CBCC32B7D53318DF5D194BFC3A4044F93CB6F616CC3307CE3CB3BAC127686A4A789D8C8669B03B74EC57340939E4"
         "230F34C0A90520AAD1D10C832443DE4D"};
     return key;
+}
+
+// A key pair as made in this run: its texts in the four key boxes of a host,
+// the radio of its size checked, and the dialog told that keys were made.
+inline void useKeyPair(DialogHost& host, CTessarinDlg& dialog, const TestKey& key) {
+    host.setText(IdEncModulus, key.modulus);
+    host.setText(IdPublicExp, key.publicExp);
+    host.setText(IdDecModulus, key.modulus);
+    host.setText(IdPrivateExp, key.privateExp);
+    host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, key.radioId);
+    dialog.m_keysMade = 1;
 }

@@ -236,11 +236,7 @@ TEST(FileHandlersLog, DumpAndPlaintextAreAppendedAsWholeTexts) {
     CTessarinDlg dialog(host);
     dialog.OnInitDialog();
     const TestKey& key = testKey512();
-    host.texts[IdEncModulus] = host.texts[IdDecModulus] = key.modulus;
-    host.texts[IdPublicExp] = key.publicExp;
-    host.texts[IdPrivateExp] = key.privateExp;
-    host.checked = key.radioId;
-    dialog.m_keysMade = 1;
+    useKeyPair(host, dialog, key);
     folder.write("plane.txt", patternBytes(3000));
 
     dialog.OnEncryptFile();

@@ -13,6 +13,7 @@
 
 #include "app/files/output_file.h"
 #include "tests/support/file_dialog_fixture.h"
+#include "tests/support/stopping_reader.h"
 
 namespace {
 
@@ -94,11 +95,7 @@ TEST(FileRefusalsRace, ANameSwappedForALinkMidRunTruncatesNoInput) {
         host.trigger = trigger;
         CTessarinDlg dialog(host);
         dialog.OnInitDialog();
-        host.texts[IdEncModulus] = host.texts[IdDecModulus] = key.modulus;
-        host.texts[IdPublicExp] = key.publicExp;
-        host.texts[IdPrivateExp] = key.privateExp;
-        host.checked = key.radioId;
-        dialog.m_keysMade = 1;
+        useKeyPair(host, dialog, key);
         fs::remove("decrypt.txt");
         folder.write("plane.txt", "the plain file");
 
@@ -125,16 +122,7 @@ TEST_F(FileRefusals, APipeWhoseReaderStopsIsAFailedWrite) {
     // instead of seeing the end of a pipe nobody writes.
     const int otherWriter = ::open("encrypt.enc", O_WRONLY | O_NONBLOCK);
     ASSERT_GE(otherWriter, 0);
-    std::thread head([reader] {
-        ::fcntl(reader, F_SETFL, 0);
-        char ten[10];
-        for (std::size_t got = 0; got < sizeof ten;) {
-            const ssize_t n = ::read(reader, ten + got, sizeof ten - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(reader);
-    });
+    std::thread head = readTenBytesThenClose(reader);
     dlg.OnEncryptFileQuiet();
     head.join();
     ::close(otherWriter);

@@ -99,12 +99,8 @@ TEST(LogBoundsShortage, ALogThatCannotGrowEndsTheHandlerWithNoMemory) {
             ShortHost host;
             CTessarinDlg dialog(host);
             dialog.OnInitDialog();
-            host.texts[IdEncModulus] = host.texts[IdDecModulus] = key.modulus;
-            host.texts[IdPublicExp] = key.publicExp;
-            host.texts[IdPrivateExp] = key.privateExp;
-            host.checked = key.radioId;
+            useKeyPair(host, dialog, key);
             host.list = {"plane.txt"};
-            dialog.m_keysMade = 1;
             folder.write("plane.txt", "some plain text");
             folder.write("encrypt.enc", expectedCiphertext("some plain text", key));
             host.failingAppend = failing;

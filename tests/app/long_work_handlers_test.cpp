@@ -11,6 +11,7 @@
 
 #include "testing/one_thread.h"
 #include "tests/support/file_dialog_fixture.h"
+#include "tests/support/progress_checks.h"
 
 namespace {
 
@@ -103,16 +104,8 @@ TEST_F(LongWork, ProgressNeverGoesBackAndReachesTheWholeFile) {
         (dlg.*c.handler)();
         EXPECT_EQ(host.workStarts, std::vector<bool>{true});
         EXPECT_EQ(host.workEnds, 1);
-        ASSERT_FALSE(host.progressCalls.empty());
         const long long total = c.decrypts ? 64LL * Blocks : static_cast<long long>(plain.size()) + 4;
-        for (std::size_t i = 0; i < host.progressCalls.size(); ++i) {
-            EXPECT_EQ(host.progressCalls[i].unit, WorkUnit::Bytes);
-            EXPECT_EQ(host.progressCalls[i].total, total);
-            if (i > 0) {
-                EXPECT_LE(host.progressCalls[i - 1].done, host.progressCalls[i].done);
-            }
-        }
-        EXPECT_EQ(host.progressCalls.back().done, total);
+        expectByteProgressToTotal(host.progressCalls, total, ProgressSteps::NeverBack);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "app/files/same_file.h"
 #include "testing/temp_dir.h"
 #include "tests/app/run_unprivileged.h"
+#include "tests/support/stopping_reader.h"
 
 namespace {
 
@@ -297,16 +298,7 @@ TEST(OutputFile, APipeWhoseReaderStopsIsAFailedWriteNotTheEndOfTheProgram) {
     ASSERT_GE(reader, 0);
     std::optional<OutputFile> output = OutputFile::create(fifo);
     ASSERT_TRUE(output);
-    std::thread head([reader] {
-        ::fcntl(reader, F_SETFL, 0);
-        char ten[10];
-        for (std::size_t got = 0; got < sizeof ten;) {
-            const ssize_t n = ::read(reader, ten + got, sizeof ten - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(reader);
-    });
+    std::thread head = readTenBytesThenClose(reader);
     // More than a pipe holds: the write must meet the closed reader.
     output->write(bytesOf(std::string(1 << 20, 'c')));
     head.join();

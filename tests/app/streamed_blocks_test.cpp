@@ -14,6 +14,7 @@
 #include "testing/fake_host.h"
 #include "testing/gmp_keys.h"
 #include "testing/one_thread.h"
+#include "tests/support/progress_checks.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {
@@ -74,13 +75,7 @@ std::string payloadOf(const std::string& record) {
 
 class StreamedBlocks : public ::testing::Test {
 protected:
-    static const GmpKeyPair& key(int bits) {
-        static std::mt19937_64 rng(Seed);
-        static std::map<int, GmpKeyPair> keys;
-        auto found = keys.find(bits);
-        if (found == keys.end()) found = keys.emplace(bits, makeGmpKeyPair(bits, rng)).first;
-        return found->second;
-    }
+    static const GmpKeyPair& key(int bits) { return sharedGmpKeyPair(bits, Seed); }
     static KeyTexts publicKey(const GmpKeyPair& k) { return {k.publicHex(), k.modulusHex()}; }
     static KeyTexts privateKey(const GmpKeyPair& k) { return {k.privateHex(), k.modulusHex()}; }
 };
@@ -140,15 +135,7 @@ TEST_F(StreamedBlocks, ProgressCountsInputBytesAndReachesTheSize) {
     Streamed e = run(encryptStreamed, 512, publicKey(k), plain, 3 * 63, &host);
     ASSERT_EQ(e.outcome.result, ResultOk);
     const long long record = static_cast<long long>(plain.bytes.size()) + 4;
-    ASSERT_FALSE(host.progressCalls.empty());
-    for (std::size_t i = 0; i < host.progressCalls.size(); ++i) {
-        EXPECT_EQ(host.progressCalls[i].unit, WorkUnit::Bytes);
-        EXPECT_EQ(host.progressCalls[i].total, record);
-        if (i > 0) {
-            EXPECT_LT(host.progressCalls[i - 1].done, host.progressCalls[i].done);
-        }
-    }
-    EXPECT_EQ(host.progressCalls.back().done, record);
+    expectByteProgressToTotal(host.progressCalls, record, ProgressSteps::AlwaysAhead);
 }
 
 // The cancel question comes before each chunk's first block and after each

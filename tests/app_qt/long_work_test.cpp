@@ -41,15 +41,6 @@ std::string bigCiphertext(const TempDir& dir, const TestKey& key) {
     return dir.file("big.enc");
 }
 
-void useKeys(TessarinWindow& window, const TestKey& key) {
-    window.setText(IdPublicExp, key.publicExp);
-    window.setText(IdEncModulus, key.modulus);
-    window.setText(IdPrivateExp, key.privateExp);
-    window.setText(IdDecModulus, key.modulus);
-    window.checkRadio(IdKeySize512, IdKeySize2048, key.radioId);
-    window.dialog().m_keysMade = 1;
-}
-
 void sendKey(QWidget* widget, Qt::Key key, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
@@ -63,7 +54,7 @@ TEST(LongWork, TheEventLoopRunsWhileAHandlerWorksAndEscapeCancelsIt) {
 
     TessarinWindow window;
     window.show();
-    useKeys(window, key);
+    useKeyPair(window, window.dialog(), key);
     window.dialog().m_cipherFile = cipher;
     window.setText(IdDecryptedFile, dir.file("out.bin"));
     const QString plainBox = qobject_cast<QLineEdit*>(window.control(IdPlainFile))->text();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "bignum/storage.h"
@@ -56,13 +55,7 @@ void expectRoundTrip(const GmpKeyPair& key, const std::string& plain) {
 
 class BlockCipher : public ::testing::Test {
 protected:
-    static const GmpKeyPair& key(int bits) {
-        static std::mt19937_64 rng(Seed);
-        static std::map<int, GmpKeyPair> keys;
-        auto found = keys.find(bits);
-        if (found == keys.end()) found = keys.emplace(bits, makeGmpKeyPair(bits, rng)).first;
-        return found->second;
-    }
+    static const GmpKeyPair& key(int bits) { return sharedGmpKeyPair(bits, Seed); }
 };
 
 // Every key size, with one short block at the two largest: the block loop is the

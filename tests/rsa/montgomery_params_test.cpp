@@ -13,6 +13,7 @@
 #include "tests/support/allocation_sweep.h"
 #include "tests/support/digit_views.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/pow_mod_cases.h"
 
 namespace {
 
@@ -58,33 +59,17 @@ TEST(MontgomeryParams, SuitsOddModuliOnly) {
 }
 
 TEST(MontgomeryParams, AgreesWithGmpAtEveryKeySize) {
-    struct Size {
-        int bits;
-        int cases;
-    };
-    const Size sizes[] = {{17, 6}, {64, 6}, {65, 6}, {256, 4}, {511, 3}, {512, 4}, {1024, 3},
-                          {1536, 2}, {2048, 3}, {2078, 1}, {2079, 1}, {3000, 1}};
-    std::mt19937_64 rng(Seed);
-    for (const Size& size : sizes) {
-        for (int i = 0; i < size.cases; ++i) {
-            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
-                         " case " + std::to_string(i));
-            mpz_class m = oddModulus(rng, size.bits);
-            mpz_class x = mpz_class(randomMpzBits(rng, size.bits) % m);
-            mpz_class y = i == 1 ? mpz_class(65537) : randomMpzBits(rng, size.bits);
-            expectAllKernelsAgree(x, y, m);
-        }
-    }
+    forEachRandomPowMod(Seed,
+                        {{17, 6}, {64, 6}, {65, 6}, {256, 4}, {511, 3}, {512, 4}, {1024, 3},
+                         {1536, 2}, {2048, 3}, {2078, 1}, {2079, 1}, {3000, 1}},
+                        1, [](const mpz_class& x, const mpz_class& y, const mpz_class& m) {
+                            expectAllKernelsAgree(x, y, m);
+                        });
 }
 
 TEST(MontgomeryParams, Edges) {
-    std::mt19937_64 rng(Seed + 1);
-    for (int bits : {2, 17, 52, 512, 1024, 2048}) {
-        SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
-        const mpz_class m = oddModulus(rng, bits);
-        const mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
-        const mpz_class y = randomMpzBits(rng, bits);
-        const mpz_class ones = (mpz_class(1) << bits) - 1;
+    forEachEdgeSize(Seed + 1, {2, 17, 52, 512, 1024, 2048}, [](const EdgeOperands& e) {
+        const auto& [x, y, m, ones] = e;
         const mpz_class cases[][3] = {
             {x, 0, m},           {x, 1, m},          {0, y, m},          {0, 0, m},
             {1, y, m},           {m - 1, 2, m},      {m - 1, y, m},      {m, y, m},
@@ -93,7 +78,7 @@ TEST(MontgomeryParams, Edges) {
             {x, y, 3},           {x, 0, 1},          {x, -y, m},         {x, y, -m},
         };
         for (const auto& c : cases) expectAllKernelsAgree(c[0], c[1], c[2]);
-    }
+    });
 }
 
 // A base given as hexadecimal text is marked complex; its zero imaginary part

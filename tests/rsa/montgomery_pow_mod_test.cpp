@@ -10,6 +10,7 @@
 #include "rsa/montgomery/montgomery_params.h"
 #include "rsa/pow_mod.h"
 #include "testing/gmp_support.h"
+#include "tests/support/pow_mod_cases.h"
 
 namespace {
 
@@ -60,34 +61,19 @@ TEST(PowModPath, MatchesTheReference) {
     expectSameRecord(powMod(x, y, m), powModReference(x, y, m));
 }
 
+// Each size's case 0 has the exponent 65537, the others full exponents.
 TEST_P(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
-    struct Size {
-        int bits;
-        int fullExponents;  // besides one case with the exponent 65537
-    };
-    const Size sizes[] = {{17, 6}, {64, 6}, {100, 4}, {256, 3}, {512, 3},
-                          {768, 2}, {1024, 2}, {1536, 1}, {2048, 1}};
-    std::mt19937_64 rng(Seed);
-    for (const Size& size : sizes) {
-        for (int i = 0; i <= size.fullExponents; ++i) {
-            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
-                         " case " + std::to_string(i));
-            mpz_class m = oddModulus(rng, size.bits);
-            mpz_class x = mpz_class(randomMpzBits(rng, size.bits) % m);
-            mpz_class y = i == 0 ? mpz_class(65537) : randomMpzBits(rng, size.bits);
-            expectMatchesReference(x, y, m);
-        }
-    }
+    forEachRandomPowMod(Seed,
+                        {{17, 7}, {64, 7}, {100, 5}, {256, 4}, {512, 4},
+                         {768, 3}, {1024, 3}, {1536, 2}, {2048, 2}},
+                        0, [this](const mpz_class& x, const mpz_class& y, const mpz_class& m) {
+                            expectMatchesReference(x, y, m);
+                        });
 }
 
 TEST_P(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
-    std::mt19937_64 rng(Seed + 1);
-    for (int bits : {17, 64, 512}) {
-        SCOPED_TRACE("seed " + std::to_string(Seed + 1) + " bits " + std::to_string(bits));
-        const mpz_class m = oddModulus(rng, bits);
-        const mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
-        const mpz_class y = randomMpzBits(rng, bits);
-        const mpz_class ones = (mpz_class(1) << bits) - 1;
+    forEachEdgeSize(Seed + 1, {17, 64, 512}, [this](const EdgeOperands& e) {
+        const auto& [x, y, m, ones] = e;
         const mpz_class cases[][3] = {
             {x, 0, m},     {x, 1, m},         {x, 2, m},          {0, y, m},
             {m - 1, y, m}, {m, y, m},         {m + 1, y, m},      {x * m + 5, 3, m},
@@ -96,7 +82,7 @@ TEST_P(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
             {x, y, m + 1}, {-x, y, m},        {-x, 1, m},
         };
         for (const auto& c : cases) expectMatchesReference(c[0], c[1], c[2]);
-    }
+    });
 }
 
 // Two exponentiations side by side (the halves of a CRT decryption), each

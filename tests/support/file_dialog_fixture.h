@@ -28,14 +28,7 @@ protected:
     FileDialogTest() { dlg.OnInitDialog(); }
 
     // Keys as made in this run: the pair in the four boxes, its size checked.
-    void useKey(const TestKey& key) {
-        host.texts[IdEncModulus] = key.modulus;
-        host.texts[IdPublicExp] = key.publicExp;
-        host.texts[IdDecModulus] = key.modulus;
-        host.texts[IdPrivateExp] = key.privateExp;
-        host.checked = key.radioId;
-        dlg.m_keysMade = 1;
-    }
+    void useKey(const TestKey& key) { useKeyPair(host, dlg, key); }
 
     void writeFile(const std::string& name, const std::string& bytes) { dir.write(name, bytes); }
 };
