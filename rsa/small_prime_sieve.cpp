@@ -81,20 +81,23 @@ void SmallPrimeSieve::residuesOfMagnitude(const BigNum& x) {
 void SmallPrimeSieve::advance() {
     if (++index_ < Window) return;
     // The next window starts 2 * Window above this one.
-    for (std::size_t i = 0; i < Primes.size(); ++i)
-        residues_[i] = static_cast<uint16_t>((residues_[i] + 2 * Window) % Primes[i]);
+    for (std::size_t k = 0; k < Primes.size(); ++k)
+        residues_[k] = static_cast<uint16_t>(reduce(residues_[k] + 2 * Window, Primes[k], Reciprocals[k]));
     windowValue_ += 2 * Window;  // meaningful only while valueKnown_; far from overflow then
     index_ = 0;
     sieveWindow();
 }
 
 // Candidate i of the window is s + 2i for the first candidate s. With s = r
-// (mod p), p divides s + 2i exactly when i = -r / 2 (mod p), and 1/2 = (p + 1) / 2.
+// (mod p), p divides s + 2i exactly when 2i = t (mod p) for t = -r mod p: the
+// first such i is t / 2 for an even t and (t + p) / 2 for an odd one, found
+// without a division.
 void SmallPrimeSieve::sieveWindow() {
     struck_.fill(0);
     for (std::size_t k = 0; k < Primes.size(); ++k) {
         const uint32_t p = Primes[k];
-        const uint32_t first = (p - residues_[k]) % p * ((p + 1) / 2) % p;
+        const uint32_t t = residues_[k] == 0 ? 0 : p - residues_[k];
+        const uint32_t first = (t & 1) != 0 ? (t + p) / 2 : t / 2;
         for (uint32_t i = first; i < Window; i += p) struck_[i] = 1;
     }
     keepSmallPrimes();
