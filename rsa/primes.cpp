@@ -1,7 +1,9 @@
 #include "rsa/primes.h"
 
+#include <utility>
+
 #include "bignum/random.h"
-#include "rsa/pow_mod.h"
+#include "rsa/montgomery/montgomery_params.h"
 #include "rsa/small_prime_sieve.h"
 
 namespace {
@@ -31,11 +33,11 @@ BigNum magnitudeOf(const BigNum& x) {
 }
 
 // Miller-Rabin rounds on one odd n >= 5, with n - 1 = d * 2^s, d odd: every
-// round raises modulo n, so that is set up once for all of them.
+// round raises modulo n, so that is set up once for all of them, shaped for
+// products one at a time or two at a time (rounds in pairs).
 class MillerRabin {
 public:
-    explicit MillerRabin(const BigNum& n)
-        : nMinusOne_(n - BigNum(1)), d_(nMinusOne_), powerModN_(n) {
+    MillerRabin(const BigNum& n, MontgomeryUse use) : nMinusOne_(n - BigNum(1)), d_(nMinusOne_), modN_(n, use) {
         while (isEven(d_)) {
             d_ >>= 1;
             ++s_;
@@ -43,24 +45,35 @@ public:
         d_.normalize();
     }
 
-    bool passesRound(const BigNum& a) {
+    bool passesRound(const BigNum& a) { return completesRound(modN_.powMod(a, d_, workspace_)); }
+
+    // The rounds of two bases, their powers a^d raised side by side.
+    std::pair<bool, bool> passRounds(const BigNum& a1, const BigNum& a2) {
+        auto [x1, x2] = MontgomeryParams::powModPair(modN_, a1, d_, workspace_, modN_, a2, d_, pairedWorkspace_);
+        const bool first = completesRound(x1);
+        return {first, first && completesRound(x2)};
+    }
+
+private:
+    // The rest of a round from x = a^d: passes on 1 or n - 1, else squares up
+    // to s - 1 times looking for n - 1 (reaching 1 first fails).
+    bool completesRound(BigNum x) {
         const BigNum one(1);
         const BigNum two(2);
-        BigNum x = powerModN_(a, d_, workspace_);
         if (x == one || x == nMinusOne_) return true;
         for (int j = 1; j < s_ && x != nMinusOne_; ++j) {
-            x = powerModN_(x, two, workspace_);
+            x = modN_.powMod(x, two, workspace_);
             if (x == one) return false;
         }
         return x == nMinusOne_;
     }
 
-private:
     BigNum nMinusOne_;
     BigNum d_;
     int s_ = 0;
-    const PowerMod powerModN_;
-    PowerMod::Workspace workspace_;
+    const MontgomeryParams modN_;
+    MontgomeryWorkspace workspace_;
+    MontgomeryWorkspace pairedWorkspace_;
 };
 
 // The test a candidate of the search must pass.
@@ -130,7 +143,7 @@ int isProbablePrime(const BigNum& number, int rounds) {
     if (rounds < 1) return 1;
 
     const BigNum nMinusTwo = n - BigNum(2);
-    MillerRabin test(n);
+    MillerRabin test(n, MontgomeryUse::Alone);
     for (int round = 1; round <= rounds; ++round) {
         if (!test.passesRound(drawBase(nMinusTwo))) return 0;
     }
@@ -159,11 +172,17 @@ PrimeCandidate randomPrimeCandidate(int bits) {
     return candidate;
 }
 
+// The rounds run two at a time (a kernel that interleaves two products gets
+// through a pair faster than through two single rounds); they end at the
+// first failing one, as one at a time.
 bool passesConfirmation(const PrimeCandidate& candidate) {
-    if (candidate.confirmationBases.empty()) return true;
-    MillerRabin test(magnitudeOf(candidate.value));
-    for (const BigNum& base : candidate.confirmationBases) {
-        if (!test.passesRound(base)) return false;
+    const std::vector<BigNum>& bases = candidate.confirmationBases;
+    if (bases.empty()) return true;
+    MillerRabin test(magnitudeOf(candidate.value), MontgomeryUse::Paired);
+    std::size_t next = 0;
+    for (; next + 1 < bases.size(); next += 2) {
+        auto [first, second] = test.passRounds(bases[next], bases[next + 1]);
+        if (!first || !second) return false;
     }
-    return true;
+    return next == bases.size() || test.passesRound(bases[next]);
 }
