@@ -13,36 +13,12 @@
 #include <cstring>
 #include <utility>
 
-#include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_word_kernel.h"
 
 namespace {
 
 #define ADX_TARGET __attribute__((target("bmi2,adx")))
 #define ADX_INLINE __attribute__((target("bmi2,adx"), always_inline)) inline
-
-// r = t - m when t (n + 1 words) is at least m, else t; n words.
-ADX_INLINE void subtractIfAtLeast(uint64_t* r, const uint64_t* t, const uint64_t* m, int n) {
-    bool atLeastM = t[n] != 0;
-    if (!atLeastM) {
-        atLeastM = true;
-        for (int j = n - 1; j >= 0; --j) {
-            if (t[j] != m[j]) {
-                atLeastM = t[j] > m[j];
-                break;
-            }
-        }
-    }
-    if (!atLeastM) {
-        std::memcpy(r, t, sizeof(uint64_t) * n);
-        return;
-    }
-    unsigned char borrow = 0;
-    for (int j = 0; j < n; ++j) {
-        unsigned long long difference;
-        borrow = __builtin_ia32_sbb_u64(borrow, t[j], m[j], &difference);
-        r[j] = difference;
-    }
-}
 
 // One row of the product, t[0..n+1] += x[0..n-1] * y, for n = N words, in
 // two carry chains: adcx adds the low halves of the column products (carry
@@ -109,34 +85,22 @@ constexpr std::array<MultiplyFunction, sizeof...(I)> multiplyTable(std::index_se
 // multiplyFixed<n> at index n - 1.
 constexpr std::array<MultiplyFunction, MaxLimbs> multiplyBySize = multiplyTable(std::make_index_sequence<MaxLimbs>());
 
-class AdxKernel final : public MontgomeryKernel {
+class AdxKernel final : public WordMontgomeryKernel {
 public:
     const char* name() const override { return "adx"; }
     bool runsOnThisCpu() const override {
         __builtin_cpu_init();
         return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
     }
-    int limbBits() const override { return 64; }
     int maxModulusBits() const override { return 64 * MaxLimbs; }
-    int slack() const override { return 1; }
-
-    MontgomeryShape shape(int modulusBits) const override {
-        int limbs = (modulusBits + 63) / 64;
-        return {limbs, limbs, limbs + 3};
-    }
-
-    void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
-        std::memcpy(stored, limbs, sizeof(uint64_t) * shape.limbs);
-    }
-
-    void load(uint64_t* limbs, const uint64_t* stored, const MontgomeryShape& shape) const override {
-        std::memcpy(limbs, stored, sizeof(uint64_t) * shape.limbs);
-    }
 
     void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontgomeryModulus& m,
                   uint64_t* scratch) const override {
         multiplyBySize[m.shape.limbs - 1](r, a, b, m.stored, m.inverse, scratch);
     }
+
+private:
+    int extraScratchWords() const override { return 3; }  // t[-1 .. n+1]
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_word_kernel.h"
 
 namespace {
 
@@ -37,50 +37,11 @@ inline void reduceOneWord(uint64_t* t, const uint64_t* m, uint64_t inverse, int 
     t[n] = t[n + 1] + static_cast<uint64_t>(sum >> 64);
 }
 
-// t - m into r when t (n + 1 words) is at least m, else t into r.
-inline void subtractIfAtLeast(uint64_t* r, const uint64_t* t, const uint64_t* m, int n) {
-    bool atLeastM = t[n] != 0;
-    if (!atLeastM) {
-        atLeastM = true;
-        for (int j = n - 1; j >= 0; --j) {
-            if (t[j] != m[j]) {
-                atLeastM = t[j] > m[j];
-                break;
-            }
-        }
-    }
-    if (!atLeastM) {
-        std::memcpy(r, t, sizeof(uint64_t) * n);
-        return;
-    }
-    uint64_t borrow = 0;
-    for (int j = 0; j < n; ++j) {
-        u128 difference = static_cast<u128>(t[j]) - m[j] - borrow;
-        r[j] = static_cast<uint64_t>(difference);
-        borrow = static_cast<uint64_t>(difference >> 127);
-    }
-}
-
-class PortableKernel final : public MontgomeryKernel {
+class PortableKernel final : public WordMontgomeryKernel {
 public:
     const char* name() const override { return "portable"; }
     bool runsOnThisCpu() const override { return true; }
-    int limbBits() const override { return 64; }
     int maxModulusBits() const override { return 1 << 24; }
-    int slack() const override { return 1; }
-
-    MontgomeryShape shape(int modulusBits) const override {
-        int limbs = (modulusBits + 63) / 64;
-        return {limbs, limbs, limbs + 2};
-    }
-
-    void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
-        std::memcpy(stored, limbs, sizeof(uint64_t) * shape.limbs);
-    }
-
-    void load(uint64_t* limbs, const uint64_t* stored, const MontgomeryShape& shape) const override {
-        std::memcpy(limbs, stored, sizeof(uint64_t) * shape.limbs);
-    }
 
     // After word i the scratch t holds (a * b[0..i]) / 2^(64(i+1)) plus multiples
     // of m, below 2m: b < m and a < R give t < (R m + R m) / R. One subtraction
@@ -96,6 +57,9 @@ public:
         }
         subtractIfAtLeast(r, t, m.stored, n);
     }
+
+private:
+    int extraScratchWords() const override { return 2; }  // t has n + 2 words
 };
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// What the kernels on 64-bit limbs in plain order share: the storage (a
+// residue is its limbs as they are, least significant first) and the final
+// conditional subtraction of operand scanning (CIOS, Koc et al. 1996), whose
+// results are fully reduced.
+
+#include <cstdint>
+#include <cstring>
+
+#include "rsa/montgomery/montgomery_kernel.h"
+
+// r = t - m when t (n + 1 words) is at least m, else t; n words.
+inline void subtractIfAtLeast(uint64_t* r, const uint64_t* t, const uint64_t* m, int n) {
+    bool atLeastM = t[n] != 0;
+    if (!atLeastM) {
+        atLeastM = true;
+        for (int j = n - 1; j >= 0; --j) {
+            if (t[j] != m[j]) {
+                atLeastM = t[j] > m[j];
+                break;
+            }
+        }
+    }
+    if (!atLeastM) {
+        std::memcpy(r, t, sizeof(uint64_t) * n);
+        return;
+    }
+    uint64_t borrow = 0;
+    for (int j = 0; j < n; ++j) {
+        const unsigned __int128 difference = static_cast<unsigned __int128>(t[j]) - m[j] - borrow;
+        r[j] = static_cast<uint64_t>(difference);
+        borrow = static_cast<uint64_t>(difference >> 127);
+    }
+}
+
+class WordMontgomeryKernel : public MontgomeryKernel {
+public:
+    int limbBits() const override { return 64; }
+    int slack() const override { return 1; }
+
+    // One limb per 64 bits, and the scratch the kernel's sum needs.
+    MontgomeryShape shape(int modulusBits) const override {
+        const int limbs = (modulusBits + 63) / 64;
+        return {limbs, limbs, limbs + extraScratchWords()};
+    }
+
+    void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
+        std::memcpy(stored, limbs, sizeof(uint64_t) * shape.limbs);
+    }
+
+    void load(uint64_t* limbs, const uint64_t* stored, const MontgomeryShape& shape) const override {
+        std::memcpy(limbs, stored, sizeof(uint64_t) * shape.limbs);
+    }
+
+private:
+    // Scratch words beyond one per limb.
+    virtual int extraScratchWords() const = 0;
+};
