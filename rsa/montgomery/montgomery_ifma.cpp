@@ -10,6 +10,11 @@
 // held limb 0. The reduction's serial chain from one step to the next thus
 // never waits for a cross-lane move.
 //
+// The quotient digit of a step is q = t0 * (-m^-1) mod 2^52 for the lowest
+// limb t0. For a modulus whose lowest limb is all ones (m = -1 mod 2^52,
+// which MontgomeryParams arranges by reducing modulo a multiple of m) it is
+// t0 itself: one multiply-add less on the serial chain of every step.
+//
 // Every loop over registers or renamings is unrolled (GCC would not unroll
 // those of three or more passes by itself), so that the accumulators are
 // registers, not memory, and every index is a constant.
@@ -19,6 +24,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -30,7 +36,10 @@ constexpr int LimbBits = 52;
 constexpr uint64_t LimbMask = (uint64_t{1} << LimbBits) - 1;
 constexpr int Lanes = 8;
 constexpr int MinRegisters = 2;
-constexpr int MaxRegisters = 5;
+constexpr int MaxRegisters = 6;
+// Cycles one step waits on the one before with an all-ones lowest limb: the
+// broadcast of the lowest limb, a multiply-add and an addition.
+constexpr int ChainCycles = 8;
 
 // GCC 12 reports its own AVX-512 intrinsics (their deliberately uninitialized
 // "undefined" vectors) as uninitialized when they are inlined into functions
@@ -61,8 +70,11 @@ struct StepConstants {
 //
 // Every limb is kept as an unnormalized 64-bit sum: each step adds at most four
 // 52-bit halves and a small carry to it, and it stays in the accumulator for at
-// most n steps, so with n <= 40 it stays below 2^61.
-template <int K>
+// most n steps, so with n <= 48 it stays below 2^61.
+//
+// AllOnes: m = -1 mod 2^52, so q is the lowest limb itself (the multiply-adds
+// read only the low 52 bits of each operand).
+template <int K, bool AllOnes>
 IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, uint64_t bi,
                                uint64_t bNext) {
 #define LOGICAL(j) acc[((j) + u) % K]
@@ -71,7 +83,7 @@ IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, u
     const __m512i next = _mm512_set1_epi64(static_cast<long long>(bNext));
 
     // The serial chain: q from the lowest limb, in every lane.
-    const __m512i q = _mm512_madd52lo_epu64(zero, LOGICAL(0), c.inverse);
+    const __m512i q = AllOnes ? LOGICAL(0) : _mm512_madd52lo_epu64(zero, LOGICAL(0), c.inverse);
     const __m512i qAll = _mm512_broadcastq_epi64(_mm512_castsi512_si128(q));
     // Adding lo(m0 * q) makes the lowest limb a multiple of 2^52: it carries
     // (limb + 2^52 - 1) >> 52 upward, which is known before q is.
@@ -129,7 +141,7 @@ IFMA_INLINE void normalize(__m512i* acc, __m512i zero, __m512i limbMask) {
 
 // r = a * b / 2^(52n) mod m, n = K * p, below 2m when a, b < 2m (4m <= R
 // gives (2m * 2m + R * m) / R <= 2m).
-template <int K>
+template <int K, bool AllOnes>
 IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m,
                            uint64_t inverse, int p) {
     StepConstants<K> c;
@@ -153,7 +165,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
         for (int u = 0; u < K; ++u) {
             uint64_t bi = b[u * Lanes + lane];
             uint64_t bNext = u + 1 < K ? b[(u + 1) * Lanes + lane] : (lane + 1 < p ? b[lane + 1] : 0);
-            reductionStep<K>(acc, c, u, bi, bNext);
+            reductionStep<K, AllOnes>(acc, c, u, bi, bNext);
         }
     }
     normalize<K>(acc, c.zero, c.limbMask);
@@ -163,7 +175,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
 
 // Two products of one shape at once: the steps of the two alternate, so that
 // one's serial chain runs while the other's products fill the units.
-template <int K>
+template <int K, bool AllOnes>
 IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, const uint64_t* m1,
                                uint64_t inverse1, uint64_t* r2, const uint64_t* a2, const uint64_t* b2,
                                const uint64_t* m2, uint64_t inverse2, int p) {
@@ -192,8 +204,8 @@ IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t*
             const int at = u * Lanes + lane;
             const int next = u + 1 < K ? (u + 1) * Lanes + lane : lane + 1;
             const bool last = u + 1 == K && lane + 1 == p;
-            reductionStep<K>(acc1, c1, u, b1[at], last ? 0 : b1[next]);
-            reductionStep<K>(acc2, c2, u, b2[at], last ? 0 : b2[next]);
+            reductionStep<K, AllOnes>(acc1, c1, u, b1[at], last ? 0 : b1[next]);
+            reductionStep<K, AllOnes>(acc2, c2, u, b2[at], last ? 0 : b2[next]);
         }
     }
     normalize<K>(acc1, c1.zero, c1.limbMask);
@@ -219,18 +231,22 @@ public:
     int maxModulusBits() const override { return LimbBits * Lanes * MaxRegisters - 2; }
     int slack() const override { return 2; }
 
-    // Enough limbs that 4m <= R, in as few limbs as the register counts allow:
-    // each limb costs one reduction step, whose serial chain sets the pace,
-    // while more registers per step are nearly free. Ties go to fewer
-    // registers; at least two, so that the renaming has something to rename.
+    bool prefersAllOnesLowLimb() const override { return true; }
+
+    // Enough limbs that 4m <= R, in the shape whose steps cost least: a step
+    // waits ChainCycles on the one before and issues 4K multiply-adds, two a
+    // cycle; ties go to fewer registers. At least two registers, so that the
+    // renaming has something to rename.
     MontgomeryShape shape(int modulusBits) const override {
-        return cheapest(modulusBits, [](int registers, int lanes) { return registers * lanes; });
+        return cheapest(modulusBits, [](int registers, int lanes) {
+            return registers * lanes * std::max(ChainCycles, 2 * registers);
+        });
     }
 
     // Two products at a time keep the units busy: the fewest multiply-adds,
-    // n (4K + 1) for n limbs in K registers, whatever the step count.
+    // 4K per limb, whatever the step count.
     MontgomeryShape pairedShape(int modulusBits) const override {
-        return cheapest(modulusBits, [](int registers, int lanes) { return registers * lanes * (4 * registers + 1); });
+        return cheapest(modulusBits, [](int registers, int lanes) { return registers * lanes * registers; });
     }
 
     void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
@@ -248,12 +264,9 @@ public:
                   uint64_t*) const override {
         const int registers = m.shape.storedWords / Lanes;
         const int lanes = m.shape.limbs / registers;
-        switch (registers) {
-            case 2: multiplyK<2>(r, a, b, m.stored, m.inverse, lanes); break;
-            case 3: multiplyK<3>(r, a, b, m.stored, m.inverse, lanes); break;
-            case 4: multiplyK<4>(r, a, b, m.stored, m.inverse, lanes); break;
-            default: multiplyK<5>(r, a, b, m.stored, m.inverse, lanes); break;
-        }
+        withRegisters(registers, m.inverse == 1, [&]<int K, bool AllOnes>() {
+            multiplyK<K, AllOnes>(r, a, b, m.stored, m.inverse, lanes);
+        });
     }
 
     void multiplyPair(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, const MontgomeryModulus& m1, uint64_t*,
@@ -261,17 +274,31 @@ public:
                       uint64_t*) const override {
         const int registers = m1.shape.storedWords / Lanes;
         const int lanes = m1.shape.limbs / registers;
-        const uint64_t i1 = m1.inverse, i2 = m2.inverse;
-        switch (registers) {
-            case 2: multiplyPairK<2>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
-            case 3: multiplyPairK<3>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
-            case 4: multiplyPairK<4>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
-            default: multiplyPairK<5>(r1, a1, b1, m1.stored, i1, r2, a2, b2, m2.stored, i2, lanes); break;
-        }
+        withRegisters(registers, m1.inverse == 1 && m2.inverse == 1, [&]<int K, bool AllOnes>() {
+            multiplyPairK<K, AllOnes>(r1, a1, b1, m1.stored, m1.inverse, r2, a2, b2, m2.stored, m2.inverse, lanes);
+        });
     }
 
 private:
     static int wordOf(int limb, int registers) { return Lanes * (limb % registers) + limb / registers; }
+
+    // run.template operator()<K, AllOnes>() for the register count K.
+    template <typename Run>
+    static void withRegisters(int registers, bool allOnes, Run run) {
+        if (allOnes) withRegisterCount<true>(registers, run);
+        else withRegisterCount<false>(registers, run);
+    }
+
+    template <bool AllOnes, typename Run>
+    static void withRegisterCount(int registers, Run run) {
+        switch (registers) {
+            case 2: run.template operator()<2, AllOnes>(); break;
+            case 3: run.template operator()<3, AllOnes>(); break;
+            case 4: run.template operator()<4, AllOnes>(); break;
+            case 5: run.template operator()<5, AllOnes>(); break;
+            default: run.template operator()<6, AllOnes>(); break;
+        }
+    }
 
     // The shape of least cost(registers, lanes) with 4m <= R; ties go to fewer registers.
     template <typename Cost>

@@ -36,6 +36,11 @@ public:
     // Results stay below slack * m (1: fully reduced; 2: R >= 4m leaves room
     // for values up to 2m without a final subtraction).
     virtual int slack() const = 0;
+    // Whether products run faster modulo a modulus whose lowest limb is all
+    // ones (m = -1 mod 2^limbBits, so that -m^-1 mod 2^limbBits is 1 and each
+    // step's quotient digit is the lowest limb as it stands). MontgomeryParams
+    // then reduces modulo such a multiple of the modulus, one limb longer.
+    virtual bool prefersAllOnesLowLimb() const { return false; }
     virtual MontgomeryShape shape(int modulusBits) const = 0;
     // The shape for moduli whose products mostly run two at a time
     // (multiplyPair), where the units' throughput rather than one product's

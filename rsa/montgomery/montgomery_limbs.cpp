@@ -40,6 +40,12 @@ uint64_t negativeInverse(uint64_t m0, int bits) {
     return (0 - x) & limbMask(bits);
 }
 
+int bitLengthOfLimbs(const uint64_t* a, int n, int bits) {
+    for (int i = n - 1; i >= 0; --i)
+        if (a[i] != 0) return i * bits + 64 - __builtin_clzll(a[i]);
+    return 0;
+}
+
 bool atLeast(const uint64_t* a, const uint64_t* b, int n) {
     for (int i = n - 1; i >= 0; --i)
         if (a[i] != b[i]) return a[i] > b[i];
@@ -55,6 +61,16 @@ bool addLimbs(uint64_t* a, const uint64_t* b, int n, int bits) {
         carry = sum >> bits;
     }
     return carry != 0;
+}
+
+void multiplyByLimb(uint64_t* r, const uint64_t* a, uint64_t k, int n, int bits) {
+    const uint64_t mask = limbMask(bits);
+    u128 carry = 0;
+    for (int i = 0; i < n; ++i) {
+        u128 product = static_cast<u128>(a[i]) * k + carry;
+        r[i] = static_cast<uint64_t>(product) & mask;
+        carry = product >> bits;
+    }
 }
 
 void subtractLimbs(uint64_t* a, const uint64_t* b, int n, int bits) {

@@ -27,11 +27,18 @@ private:
 // -m0^-1 mod 2^bits, for odd m0 below 2^bits.
 uint64_t negativeInverse(uint64_t m0, int bits);
 
+// The number of bits of a, n limbs of `bits` bits (0 for a = 0).
+int bitLengthOfLimbs(const uint64_t* a, int n, int bits);
+
 // a >= b over n limbs.
 bool atLeast(const uint64_t* a, const uint64_t* b, int n);
 
 // a += b over n limbs of `bits` bits; returns the carry out of the top limb.
 bool addLimbs(uint64_t* a, const uint64_t* b, int n, int bits);
+
+// r = a * k over n limbs of `bits` bits, for k below 2^bits and a product
+// below 2^(n*bits).
+void multiplyByLimb(uint64_t* r, const uint64_t* a, uint64_t k, int n, int bits);
 
 // a -= b over n limbs of `bits` bits; requires a >= b.
 void subtractLimbs(uint64_t* a, const uint64_t* b, int n, int bits);

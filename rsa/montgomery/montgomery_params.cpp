@@ -1,5 +1,6 @@
-// Setting up Montgomery parameters: the modulus in the kernel's layout, its
-// inverse, and R^2 mod m, which carries numbers into Montgomery form.
+// Setting up Montgomery parameters: the moduli in the kernel's layout, their
+// inverses, and R^2 modulo the working modulus, which carries numbers into
+// Montgomery form.
 
 #include "rsa/montgomery/montgomery_params.h"
 
@@ -20,51 +21,64 @@ bool MontgomeryParams::suits(const BigNum& modulus) { return bitAt(modulus, 0); 
 MontgomeryParams::MontgomeryParams(const BigNum& modulus, MontgomeryUse use)
     : MontgomeryParams(modulus, montgomeryKernelFor(modulus.bitLength()), use) {}
 
-// storage_ holds the stored residues, then m as plain limbs.
+// The working modulus is one limb longer when it is a multiple of m; the
+// kernel must then still serve its size.
+int MontgomeryParams::workingBits(const MontgomeryKernel& kernel, int modulusBits) {
+    const int multipleBits = modulusBits + kernel.limbBits();
+    return kernel.prefersAllOnesLowLimb() && multipleBits <= kernel.maxModulusBits() ? multipleBits : modulusBits;
+}
+
+// storage_ holds the stored residues, then both moduli as plain limbs.
 MontgomeryParams::MontgomeryParams(const BigNum& modulus, const MontgomeryKernel& kernel, MontgomeryUse use)
     : kernel_(kernel),
       limbBits_(kernel.limbBits()),
-      modulusBits_(modulus.bitLength()),
-      shape_(use == MontgomeryUse::Paired ? kernel.pairedShape(modulusBits_) : kernel.shape(modulusBits_)),
-      storage_(SlotCount * shape_.storedWords + shape_.limbs),
-      modulus_{slot(ModulusSlot), 0, shape_} {
+      shape_(use == MontgomeryUse::Paired ? kernel.pairedShape(workingBits(kernel, modulus.bitLength()))
+                                          : kernel.shape(workingBits(kernel, modulus.bitLength()))),
+      storage_(SlotCount * shape_.storedWords + 2 * shape_.limbs),
+      working_{slot(WorkingSlot), 0, shape_},
+      exact_{slot(ExactSlot), 0, shape_} {
     setUp(modulus);
 }
 
 void MontgomeryParams::setUp(const BigNum& modulus) {
+    const int n = shape_.limbs;
     uint64_t* words = storage_.words();
-    uint64_t* stored = words + ModulusSlot * shape_.storedWords;
-    uint64_t* plain = words + SlotCount * shape_.storedWords;
-    limbsOf(plain, modulus, shape_.limbs, limbBits_);
-    modulus_.inverse = negativeInverse(plain[0], limbBits_);
-    kernel_.store(stored, plain, shape_);
+    uint64_t* working = words + SlotCount * shape_.storedWords;
+    uint64_t* exact = working + n;
+    limbsOf(exact, modulus, n, limbBits_);
+    exact_.inverse = negativeInverse(exact[0], limbBits_);
+    const bool multiple = workingBits(kernel_, modulus.bitLength()) != modulus.bitLength();
+    multiplyByLimb(working, exact, multiple ? exact_.inverse : 1, n, limbBits_);
+    working_.inverse = negativeInverse(working[0], limbBits_);
+    kernel_.store(words + ExactSlot * shape_.storedWords, exact, shape_);
+    kernel_.store(words + WorkingSlot * shape_.storedWords, working, shape_);
 
     MontgomeryWorkspace w;
     w.fit(shape_);
     uint64_t* one = w.plain();
-    std::memset(one, 0, sizeof(uint64_t) * shape_.limbs);
+    std::memset(one, 0, sizeof(uint64_t) * n);
     one[0] = 1;
     kernel_.store(words + UnitSlot * shape_.storedWords, one, shape_);
 
     uint64_t* square = words + RSquaredSlot * shape_.storedWords;
-    setUpPowersOfR(square, w);
-    // R^3 = R^2 * R^2 / R, reduced below m so that any stored value may be its factor.
+    setUpPowersOfR(square, bitLengthOfLimbs(working, n, limbBits_), w);
+    // R^3 = R^2 * R^2 / R, reduced below the working modulus so that any
+    // stored value may be its factor.
     uint64_t* cube = words + RCubedSlot * shape_.storedWords;
     multiply(cube, square, square, w);
     kernel_.load(one, cube, shape_);
-    reduceOnce(one);
+    reduceOnce(one, working);
     kernel_.store(cube, one, shape_);
 }
 
 void MontgomeryParams::multiply(uint64_t* r, const uint64_t* a, const uint64_t* b,
                                 MontgomeryWorkspace& w) const {
-    kernel_.multiply(r, a, b, modulus_, w.scratch());
+    kernel_.multiply(r, a, b, working_, w.scratch());
 }
 
 // A kernel result is below 2m at most: one subtraction makes it canonical.
-void MontgomeryParams::reduceOnce(uint64_t* plain) const {
-    if (atLeast(plain, plainModulus(), shape_.limbs))
-        subtractLimbs(plain, plainModulus(), shape_.limbs, limbBits_);
+void MontgomeryParams::reduceOnce(uint64_t* plain, const uint64_t* modulus) const {
+    if (atLeast(plain, modulus, shape_.limbs)) subtractLimbs(plain, modulus, shape_.limbs, limbBits_);
 }
 
 // X_t = 2^t * R mod m is the Montgomery form of 2^t, and R^2 mod m = X_E for
@@ -72,23 +86,23 @@ void MontgomeryParams::reduceOnce(uint64_t* plain) const {
 // from the top are taken in: a Montgomery squaring doubles t, a modular
 // doubling adds one. That is about log2(E) products and as many doublings,
 // instead of E doublings.
-void MontgomeryParams::setUpPowersOfR(uint64_t* square, MontgomeryWorkspace& w) const {
+void MontgomeryParams::setUpPowersOfR(uint64_t* square, int workingLength, MontgomeryWorkspace& w) const {
     const int n = shape_.limbs;
     const int exponentOfR = limbBits_ * n;
-    const uint64_t* m = plainModulus();
+    const uint64_t* m = plainWorking();
     uint64_t* x = w.plain();
     // 2^(L-1) is below an L-bit modulus (for m = 1 everything is 0); doubling it
     // E - L + 2 times gives 2R mod m.
     std::memset(x, 0, sizeof(uint64_t) * n);
-    if (modulusBits_ > 1) x[(modulusBits_ - 1) / limbBits_] = uint64_t{1} << ((modulusBits_ - 1) % limbBits_);
-    for (int i = modulusBits_ - 1; i < exponentOfR + 1; ++i) shiftInBit(x, 0, m, n, limbBits_);
+    if (workingLength > 1) x[(workingLength - 1) / limbBits_] = uint64_t{1} << ((workingLength - 1) % limbBits_);
+    for (int i = workingLength - 1; i < exponentOfR + 1; ++i) shiftInBit(x, 0, m, n, limbBits_);
 
     int top = 31 - __builtin_clz(static_cast<unsigned>(exponentOfR));
     for (int bit = top - 1; bit >= 0; --bit) {
         kernel_.store(square, x, shape_);
         multiply(square, square, square, w);
         kernel_.load(x, square, shape_);
-        reduceOnce(x);
+        reduceOnce(x, m);
         if ((exponentOfR >> bit) & 1) shiftInBit(x, 0, m, n, limbBits_);
     }
     kernel_.store(square, x, shape_);

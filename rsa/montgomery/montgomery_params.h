@@ -88,25 +88,34 @@ public:
                                                 const BigNum& x2, const BigNum& e2, MontgomeryWorkspace& w2);
 
 private:
-    // Residues in the kernel's storage order, one slot each: m, R^2 mod m,
-    // R^3 mod m and the plain number 1; then m as plain limbs.
-    enum Slot { ModulusSlot, RSquaredSlot, RCubedSlot, UnitSlot, SlotCount };
+    // Residues in the kernel's storage order, one slot each: the working
+    // modulus that products reduce by, the modulus m itself, R^2 and R^3
+    // modulo the working modulus, and the plain number 1; then both moduli as
+    // plain limbs. The working modulus is m, or m * (-m^-1 mod 2^limbBits)
+    // when the kernel runs faster with an all-ones lowest limb: a multiple of
+    // m, so every residue modulo it is one modulo m too, and only the last
+    // product of a calculation (with the plain 1, on the way out) reduces
+    // modulo m itself.
+    enum Slot { WorkingSlot, ExactSlot, RSquaredSlot, RCubedSlot, UnitSlot, SlotCount };
 
+    static int workingBits(const MontgomeryKernel& kernel, int modulusBits);
     const uint64_t* slot(int index) const { return storage_.words() + index * shape_.storedWords; }
-    const uint64_t* plainModulus() const { return slot(SlotCount); }
+    const uint64_t* plainWorking() const { return slot(SlotCount); }
+    const uint64_t* plainExact() const { return slot(SlotCount) + shape_.limbs; }
     void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b, MontgomeryWorkspace& w) const;
-    void reduceOnce(uint64_t* plain) const;
+    void reduceOnce(uint64_t* plain, const uint64_t* modulus) const;
     void setUp(const BigNum& modulus);
-    void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;
+    void setUpPowersOfR(uint64_t* rSquared, int workingLength, MontgomeryWorkspace& w) const;
     void enter(uint64_t* stored, const BigNum& x, MontgomeryWorkspace& w) const;
     void buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const;
     void raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const;
     BigNum leave(uint64_t* acc, MontgomeryWorkspace& w) const;
+    BigNum plainOf(uint64_t* acc, MontgomeryWorkspace& w) const;
 
     const MontgomeryKernel& kernel_;
     const int limbBits_;
-    const int modulusBits_;
     const MontgomeryShape shape_;
     LimbBuffer storage_;
-    MontgomeryModulus modulus_;
+    MontgomeryModulus working_;
+    MontgomeryModulus exact_;
 };

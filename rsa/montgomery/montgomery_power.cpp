@@ -59,17 +59,17 @@ Window windowFrom(const BigNum& e, int top, int w) {
 
 }  // namespace
 
-// stored = |x| R mod m, below slack * m. A number of n limbs goes in through
-// a product with R^2 mod m: x * R^2 / R. One of up to 2n limbs, x = high *
-// 2^(limbBits n) + low (a block of a CRT key, below the square of its primes'
-// R), as low * R^2 / R + high * R^3 / R, added modulo m. Longer numbers are
-// reduced one bit at a time first (congruentLimbs).
+// stored = |x| R mod m, below slack * m, for the working modulus m. A number
+// of n limbs goes in through a product with R^2 mod m: x * R^2 / R. One of up
+// to 2n limbs, x = high * 2^(limbBits n) + low (a block of a CRT key, below
+// the square of its primes' R), as low * R^2 / R + high * R^3 / R, added
+// modulo m. Longer numbers are reduced one bit at a time first (congruentLimbs).
 void MontgomeryParams::enter(uint64_t* stored, const BigNum& x, MontgomeryWorkspace& w) const {
     const int n = shape_.limbs;
     const int length = x.bitLength();
     uint64_t* plain = w.plain();
     if (length > 2 * n * limbBits_) {
-        congruentLimbs(plain, x, plainModulus(), n, limbBits_);
+        congruentLimbs(plain, x, plainWorking(), n, limbBits_);
     } else {
         limbsOf(plain, x, 2 * n, limbBits_);
     }
@@ -83,8 +83,8 @@ void MontgomeryParams::enter(uint64_t* stored, const BigNum& x, MontgomeryWorksp
     kernel_.load(plain, stored, shape_);
     kernel_.load(plain + n, high, shape_);
     bool carry = addLimbs(plain, plain + n, n, limbBits_);
-    while (carry || atLeast(plain, plainModulus(), n)) {
-        subtractLimbs(plain, plainModulus(), n, limbBits_);
+    while (carry || atLeast(plain, plainWorking(), n)) {
+        subtractLimbs(plain, plainWorking(), n, limbBits_);
         carry = false;
     }
     kernel_.store(stored, plain, shape_);
@@ -122,9 +122,6 @@ void MontgomeryParams::raise(const BigNum& exponent, int window, MontgomeryWorks
     }
 }
 
-// Leaving Montgomery form is a product with the plain number 1: acc / R mod m,
-// at most m (acc < 2m gives (acc + q m) / R < m + 1), and m only when the
-// result is 0; one subtraction makes it canonical.
 BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent,
                                 MontgomeryWorkspace& w) const {
     const int bits = exponent.bitLength();
@@ -133,16 +130,23 @@ BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent,
     const int window = windowBits(bits, onesIn(exponent), MontgomeryWorkspace::MaxWindow);
     buildTable(base, window, w);
     raise(exponent, window, w);
-    uint64_t* acc = w.acc();
-    multiply(acc, acc, slot(UnitSlot), w);
-    return leave(acc, w);
+    return leave(w.acc(), w);
 }
 
-// acc holds a product with the plain 1: its plain value, at most m.
+// Leaving Montgomery form is a product with the plain number 1, reduced
+// modulo m itself: acc / R mod m, at most m (acc < R gives (acc + q m) / R
+// < m + 1), and m only when the result is 0.
 BigNum MontgomeryParams::leave(uint64_t* acc, MontgomeryWorkspace& w) const {
+    kernel_.multiply(acc, acc, slot(UnitSlot), exact_, w.scratch());
+    return plainOf(acc, w);
+}
+
+// acc after its product with the plain 1 modulo m: its plain value, brought
+// below m by one subtraction.
+BigNum MontgomeryParams::plainOf(uint64_t* acc, MontgomeryWorkspace& w) const {
     uint64_t* plain = w.plain();
     kernel_.load(plain, acc, shape_);
-    reduceOnce(plain);
+    reduceOnce(plain, plainExact());
     return bigNumFromLimbs(plain, shape_.limbs, limbBits_);
 }
 
@@ -151,7 +155,7 @@ BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent) cons
     return powMod(base, exponent, w);
 }
 
-// a * b / R, then times R^2 / R: a * b mod m, below slack * m; leave brings it below m.
+// a * b / R, then times R^3 / R: a * b * R, which leave takes out of Montgomery form.
 BigNum MontgomeryParams::multiplyMod(const BigNum& a, const BigNum& b, MontgomeryWorkspace& w) const {
     w.fit(shape_);
     uint64_t* plain = w.plain();
@@ -162,7 +166,7 @@ BigNum MontgomeryParams::multiplyMod(const BigNum& a, const BigNum& b, Montgomer
     limbsOf(plain, b, shape_.limbs, limbBits_);
     kernel_.store(other, plain, shape_);
     multiply(acc, acc, other, w);
-    multiply(acc, acc, slot(RSquaredSlot), w);
+    multiply(acc, acc, slot(RCubedSlot), w);
     return leave(acc, w);
 }
 
@@ -186,7 +190,7 @@ std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p
     const MontgomeryKernel& kernel = p1.kernel_;
     auto both = [&](uint64_t* r1, const uint64_t* a1, const uint64_t* b1, uint64_t* r2, const uint64_t* a2,
                     const uint64_t* b2) {
-        kernel.multiplyPair(r1, a1, b1, p1.modulus_, w1.scratch(), r2, a2, b2, p2.modulus_, w2.scratch());
+        kernel.multiplyPair(r1, a1, b1, p1.working_, w1.scratch(), r2, a2, b2, p2.working_, w2.scratch());
     };
     p1.enter(w1.power(1), x1, w1);
     p2.enter(w2.power(1), x2, w2);
@@ -208,6 +212,7 @@ std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p
         const int d1 = exponentBits(e1, low, Window), d2 = exponentBits(e2, low, Window);
         if (d1 != 0 || d2 != 0) both(acc1, acc1, w1.power(d1), acc2, acc2, w2.power(d2));
     }
-    both(acc1, acc1, p1.slot(UnitSlot), acc2, acc2, p2.slot(UnitSlot));
-    return {p1.leave(acc1, w1), p2.leave(acc2, w2)};
+    kernel.multiplyPair(acc1, acc1, p1.slot(UnitSlot), p1.exact_, w1.scratch(), acc2, acc2, p2.slot(UnitSlot),
+                        p2.exact_, w2.scratch());
+    return {p1.plainOf(acc1, w1), p2.plainOf(acc2, w2)};
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rsa/montgomery/montgomery_kernel.h"
@@ -70,6 +71,16 @@ public:
         return mpzOfLimbs(plain, bits_);
     }
 
+    // Two products in one call (multiplyPair), both modulo m.
+    std::pair<mpz_class, mpz_class> multiplyPair(const mpz_class& a1, const mpz_class& b1, const mpz_class& a2,
+                                                 const mpz_class& b2) {
+        std::vector<uint64_t> sa1 = store(a1), sb1 = store(b1), sa2 = store(a2), sb2 = store(b2);
+        std::vector<uint64_t> scratch2(scratch_.size());
+        kernel_.multiplyPair(sa1.data(), sa1.data(), sb1.data(), modulus_, scratch_.data(), sa2.data(), sa2.data(),
+                             sb2.data(), modulus_, scratch2.data());
+        return {plainOf(sa1), plainOf(sa2)};
+    }
+
     // What the product must be congruent to: a * b * R^-1 mod m.
     mpz_class expected(const mpz_class& a, const mpz_class& b) const {
         mpz_class inverse;
@@ -79,6 +90,12 @@ public:
     }
 
 private:
+    mpz_class plainOf(const std::vector<uint64_t>& stored) const {
+        std::vector<uint64_t> plain(shape_.limbs);
+        kernel_.load(plain.data(), stored.data(), shape_);
+        return mpzOfLimbs(plain, bits_);
+    }
+
     std::vector<uint64_t> store(const mpz_class& v) const {
         std::vector<uint64_t> limbs = limbsOfMpz(v, shape_.limbs, bits_);
         std::vector<uint64_t> stored(shape_.storedWords);
@@ -160,6 +177,39 @@ TEST_P(Kernels, ExtremeOperands) {
                 mpz_class product = h.multiply(p.a, p.b);
                 EXPECT_LT(product, m * kernel.slack());
                 EXPECT_EQ(product % m, h.expected(p.a, p.b));
+            }
+        }
+    }
+}
+
+// Montgomery parameters may reduce modulo m * (-m^-1 mod 2^limbBits), whose
+// lowest limb is all ones (-1 mod 2^limbBits): a kernel may take a shorter
+// path for it. Products of such multiples, one at a time and in pairs, at
+// every size where the multiple fits, with random and extreme operands.
+TEST_P(Kernels, MultiplesWithAnAllOnesLowLimb) {
+    const MontgomeryKernel& kernel = *GetParam();
+    const int limbBits = kernel.limbBits();
+    std::mt19937_64 rng(Seed + 2);
+    for (int bits : sizesFor(kernel)) {
+        if (bits + limbBits > kernel.maxModulusBits()) continue;
+        const mpz_class m = oddModulus(rng, bits);
+        const mpz_class multiple = m * mpz_class(negativeInverse(limbsOfMpz(m, 1, limbBits)[0], limbBits));
+        ASSERT_EQ(mpz_class(multiple + 1) % (mpz_class(1) << limbBits), 0);
+        for (bool paired : {false, true}) {
+            SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits) +
+                         (paired ? " paired shape" : ""));
+            KernelHarness h(kernel, multiple, paired);
+            const mpz_class range = multiple * kernel.slack();
+            const mpz_class a = below(rng, range), b = below(rng, range);
+            const mpz_class operands[][2] = {{a, b}, {range - 1, range - 1}, {h.r() - 1, multiple - 1},
+                                             {0, b}, {1, 1}, {a, multiple - 1}};
+            for (const auto& o : operands) {
+                const mpz_class product = h.multiply(o[0], o[1]);
+                EXPECT_LT(product, range);
+                EXPECT_EQ(product % multiple, h.expected(o[0], o[1]));
+                const auto [first, second] = h.multiplyPair(o[0], o[1], a, a);
+                EXPECT_EQ(first, product);
+                EXPECT_EQ(second % multiple, h.expected(a, a));
             }
         }
     }
