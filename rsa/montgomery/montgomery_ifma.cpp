@@ -87,31 +87,30 @@ IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, u
     const __m512i qAll = _mm512_broadcastq_epi64(_mm512_castsi512_si128(q));
     // Adding lo(m0 * q) makes the lowest limb a multiple of 2^52: it carries
     // (limb + 2^52 - 1) >> 52 upward, which is known before q is.
-    const __m512i carry = _mm512_srli_epi64(_mm512_add_epi64(LOGICAL(0), c.limbMask), LimbBits);
+    const __m512i carry = _mm512_maskz_srli_epi64(1, _mm512_add_epi64(LOGICAL(0), c.limbMask), LimbBits);
     const __m512i lowShifted = _mm512_alignr_epi64(zero, LOGICAL(0), 1);
 
-    // Logical register 1 becomes the lowest: its terms come first, so that the
-    // next q waits for as little as possible. The products with bi (and a0 *
-    // bNext) are summed apart from the accumulator; the high half of a[j-1] * bi
-    // belongs one limb up, which after the shift is limb j - 1's place.
+    // Each register gains its products with bi (the high half of a[j-1] * bi
+    // belongs one limb up, which after the shift is limb j - 1's place) and
+    // two products with q. The products with bi are summed apart, before q is
+    // known, and the two with q go into separate sums added last: from one q
+    // to the next, the chain is one multiply-add and one addition. Logical
+    // register 1 becomes the lowest; it also gains a0 * bNext and the carry.
     __m512i x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[1], b), c.a[0], b);
     x = _mm512_madd52lo_epu64(x, c.a[0], next);
-    x = _mm512_mask_add_epi64(x, 1, x, carry);
-    LOGICAL(1) = _mm512_add_epi64(LOGICAL(1), x);
-    const __m512i highM0 = _mm512_madd52hi_epu64(zero, c.m[0], qAll);
-    LOGICAL(1) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(1), c.m[1], qAll), highM0);
+    LOGICAL(1) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(1), c.m[1], qAll),
+                                  _mm512_add_epi64(_mm512_madd52hi_epu64(x, c.m[0], qAll), carry));
     // The registers further up are needed only in later steps.
     #pragma GCC unroll 8
     for (int j = 2; j < K; ++j) {
         x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[j], b), c.a[j - 1], b);
-        LOGICAL(j) = _mm512_add_epi64(LOGICAL(j), x);
-        LOGICAL(j) = _mm512_madd52lo_epu64(LOGICAL(j), c.m[j], qAll);
-        LOGICAL(j) = _mm512_madd52hi_epu64(LOGICAL(j), c.m[j - 1], qAll);
+        LOGICAL(j) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(j), c.m[j], qAll),
+                                      _mm512_madd52hi_epu64(x, c.m[j - 1], qAll));
     }
     // The old register 0 without its lowest limb becomes the top register.
-    __m512i top = _mm512_madd52hi_epu64(lowShifted, c.a[K - 1], b);
-    top = _mm512_madd52lo_epu64(top, c.mLowShifted, qAll);
-    LOGICAL(0) = _mm512_add_epi64(top, _mm512_madd52hi_epu64(zero, c.m[K - 1], qAll));
+    x = _mm512_madd52hi_epu64(zero, c.a[K - 1], b);
+    LOGICAL(0) = _mm512_add_epi64(_mm512_madd52lo_epu64(lowShifted, c.mLowShifted, qAll),
+                                  _mm512_madd52hi_epu64(x, c.m[K - 1], qAll));
 #undef LOGICAL
 }
 
