@@ -3,13 +3,14 @@
 #include <optional>
 
 BlockPower::BlockPower(const BigNum& modulus, const BigNum& exponent, std::shared_ptr<const CrtKey> crt)
-    : power_(modulus), exponent_(exponent), crt_(std::move(crt)) {}
+    : exponent_(exponent), crt_(std::move(crt)) {
+    if (!crt_) power_.emplace(modulus);
+}
 
 BigNum BlockPower::operator()(const BigNum& block) const {
-    if (crt_) {
-        if (std::optional<BigNum> result = crt_->decrypt(block)) return *std::move(result);
-    }
-    return power_(block, exponent_);
+    if (!crt_) return (*power_)(block, exponent_);
+    if (std::optional<BigNum> result = crt_->decrypt(block)) return *std::move(result);
+    return crt_->modulusPower()(block, exponent_);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The exponentiation that every block of one engine call goes through.
 
 #include <memory>
+#include <optional>
 
 #include "bignum/bignum.h"
 #include "rsa/crt_key.h"
@@ -26,7 +27,9 @@ public:
     BigNum operator()(const BigNum& block) const;
 
 private:
-    PowerMod power_;
     BigNum exponent_;
     std::shared_ptr<const CrtKey> crt_;
+    // The plain way, set up only without a CrtKey: one with a key falls back
+    // on the key's own.
+    std::optional<PowerMod> power_;
 };

@@ -30,6 +30,9 @@ public:
     // result fails its check: raised to e again it must give c mod n.
     std::optional<BigNum> decrypt(const BigNum& c) const;
 
+    // powMod modulo the key's n, the plain way.
+    const PowerMod& modulusPower() const { return modN_; }
+
 private:
     BigNum n_, e_, d_;
     PrivateKeyParts parts_;
