@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -62,19 +63,34 @@ SmallPrimeSieve::SmallPrimeSieve(const BigNum& start) {
     sieveWindow();
 }
 
-// Horner's rule over chunks of three digits (48 bits) from the top, all primes
-// side by side: a residue is below 2^16, so residue * 2^48 + chunk stays below
-// 2^64. The first chunk takes the digits left over at the top.
+// Horner's rule over chunks of three digits (48 bits) from the top: a residue
+// is below 2^16, so residue * 2^48 + chunk stays below 2^64. The first chunk
+// takes the digits left over at the top. The chunks are cut once; a group of
+// primes then runs through them side by side, their residues in registers, so
+// that the steps of different primes overlap.
 void SmallPrimeSieve::residuesOfMagnitude(const BigNum& x) {
-    residues_.fill(0);
     const int top = x.reTop();
+    std::vector<uint64_t> chunks;
     for (int low = top - top % 3; low >= 0; low -= 3) {
         uint64_t chunk = 0;
         for (int i = std::min(low + 2, top); i >= low; --i) chunk = (chunk << 16) | static_cast<uint64_t>(digitAt(x, i));
-        for (std::size_t k = 0; k < Primes.size(); ++k) {
-            const uint64_t shifted = (uint64_t{residues_[k]} << 48) | chunk;
-            residues_[k] = static_cast<uint16_t>(reduce(shifted, Primes[k], Reciprocals[k]));
+        chunks.push_back(chunk);
+    }
+    constexpr std::size_t Group = 8;
+    std::size_t k = 0;
+    for (; k + Group <= Primes.size(); k += Group) {
+        uint64_t residue[Group] = {};
+        for (const uint64_t chunk : chunks) {
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < Group; ++j)
+                residue[j] = reduce((residue[j] << 48) | chunk, Primes[k + j], Reciprocals[k + j]);
         }
+        for (std::size_t j = 0; j < Group; ++j) residues_[k + j] = static_cast<uint16_t>(residue[j]);
+    }
+    for (; k < Primes.size(); ++k) {
+        uint64_t residue = 0;
+        for (const uint64_t chunk : chunks) residue = reduce((residue << 48) | chunk, Primes[k], Reciprocals[k]);
+        residues_[k] = static_cast<uint16_t>(residue);
     }
 }
 
