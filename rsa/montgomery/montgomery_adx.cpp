@@ -5,9 +5,13 @@
 // carry and the overflow flag), which the CPU runs side by side, and every
 // limb count up to 32 gets its own fully unrolled rows.
 //
+// Squarings from 16 limbs up have a product of their own.
+//
 // Moduli up to 2048 bits: the key sizes, their primes and the CRT halves.
 // Compiled for BMI2 and ADX through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
+
+#include <immintrin.h>
 
 #include <array>
 #include <cstring>
@@ -72,10 +76,95 @@ ADX_TARGET void multiplyFixed(uint64_t* r, const uint64_t* a, const uint64_t* b,
     subtractIfAtLeast(r, t, m, N);
 }
 
-using MultiplyFunction = void (*)(uint64_t*, const uint64_t*, const uint64_t*, const uint64_t*, uint64_t,
-                                  uint64_t*);
+// t[0..n] += x[0..n-1] * y + carry * 2^(64n), for n = N words, in addRow's
+// two carry chains; returns what carries out of t[n] (at most 3).
+template <int N>
+ADX_INLINE uint64_t addRowWithCarry(uint64_t* t, const uint64_t* x, uint64_t y, uint64_t carry) {
+    uint64_t out;
+    asm volatile(
+        "xorl %%r8d, %%r8d\n\t"  // clears CF and OF
+        "movq (%[t]), %%r11\n\t"
+        ".set tessarinColumn, 0\n\t"
+        ".rept %c[n]\n\t"
+        "movq 8*(tessarinColumn+1)(%[t]), %%r10\n\t"
+        "mulx 8*tessarinColumn(%[x]), %%r8, %%r9\n\t"
+        "adcx %%r8, %%r11\n\t"
+        "adox %%r9, %%r10\n\t"
+        "movq %%r11, 8*tessarinColumn(%[t])\n\t"
+        "movq %%r10, %%r11\n\t"
+        ".set tessarinColumn, tessarinColumn+1\n\t"
+        ".endr\n\t"
+        // r11 is t[n] with the last high half added, which carried out OF;
+        // CF still belongs to t[n].
+        "movl $0, %%r8d\n\t"
+        "movl $0, %k[out]\n\t"
+        "adox %%r8, %[out]\n\t"
+        "adcx %%r8, %%r11\n\t"
+        "adcx %%r8, %[out]\n\t"
+        "addq %[carry], %%r11\n\t"
+        "adcq $0, %[out]\n\t"
+        "movq %%r11, %c[n8](%[t])\n\t"
+        : [out] "=&r"(out)
+        : [t] "r"(t), [x] "r"(x), "d"(y), [carry] "r"(carry), [n] "i"(N), [n8] "i"(8 * N)
+        : "r8", "r9", "r10", "r11", "cc", "memory");
+    return out;
+}
+
+// t[0..n+1] += x[0..n-1] * y for n = N, called through a table by row length.
+template <int N>
+ADX_TARGET void addRowOfLength(uint64_t* t, const uint64_t* x, uint64_t y) {
+    addRow<N, false>(t, x, y);
+}
+
+using RowFunction = void (*)(uint64_t*, const uint64_t*, uint64_t);
 
 constexpr int MaxLimbs = 32;  // 2048 bits
+
+template <std::size_t... I>
+constexpr std::array<RowFunction, sizeof...(I)> rowTable(std::index_sequence<I...>) {
+    return {&addRowOfLength<static_cast<int>(I) + 1>...};
+}
+
+// addRowOfLength<n> at index n - 1.
+constexpr std::array<RowFunction, MaxLimbs> rowBySize = rowTable(std::make_index_sequence<MaxLimbs>());
+
+// t = 2t + the squares a[i]^2 at words 2i, over 2n words; t holds the sum of
+// the products a[i] a[j], i < j, so the result, a^2, fits.
+ADX_INLINE void doubleAndAddSquares(uint64_t* t, const uint64_t* a, int n) {
+    unsigned char carry = 0;
+    uint64_t shiftedOut = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned long long high, low = _mulx_u64(a[i], a[i], &high), sum;
+        const uint64_t t0 = t[2 * i], t1 = t[2 * i + 1];
+        carry = _addcarryx_u64(carry, (t0 << 1) | shiftedOut, low, &sum);
+        t[2 * i] = sum;
+        carry = _addcarryx_u64(carry, (t1 << 1) | (t0 >> 63), high, &sum);
+        t[2 * i + 1] = sum;
+        shiftedOut = t1 >> 63;
+    }
+}
+
+// a^2 / 2^(64n) mod m for a < m: the square in full (each product a[i] a[j],
+// i < j, once, then doubled, with the squares a[i]^2 added), then reduced
+// word by word, t = (a^2 + q m) / 2^(64n) < 2m; one subtraction brings it
+// below m. About 1.5 n^2 word products instead of 2 n^2. The scratch holds t
+// (2n + 1 words).
+template <int N>
+ADX_TARGET void squareFixed(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t inverse,
+                            uint64_t* scratch) {
+    uint64_t* t = scratch;
+    std::memset(t, 0, sizeof(uint64_t) * (2 * N + 1));
+    for (int i = 0; i + 1 < N; ++i) rowBySize[N - 2 - i](t + 2 * i + 1, a + i + 1, a[i]);
+    doubleAndAddSquares(t, a, N);
+    uint64_t carry = 0;
+    for (int i = 0; i < N; ++i) carry = addRowWithCarry<N>(t + i, m, t[i] * inverse, carry);
+    t[2 * N] = carry;
+    subtractIfAtLeast(r, t + N, m, N);
+}
+
+using MultiplyFunction = void (*)(uint64_t*, const uint64_t*, const uint64_t*, const uint64_t*, uint64_t,
+                                  uint64_t*);
+using SquareFunction = void (*)(uint64_t*, const uint64_t*, const uint64_t*, uint64_t, uint64_t*);
 
 template <std::size_t... I>
 constexpr std::array<MultiplyFunction, sizeof...(I)> multiplyTable(std::index_sequence<I...>) {
@@ -84,6 +173,20 @@ constexpr std::array<MultiplyFunction, sizeof...(I)> multiplyTable(std::index_se
 
 // multiplyFixed<n> at index n - 1.
 constexpr std::array<MultiplyFunction, MaxLimbs> multiplyBySize = multiplyTable(std::make_index_sequence<MaxLimbs>());
+
+// Below 16 limbs the rows of a square are too short for the products it
+// saves to pay for its extra pass (measured on Zen 5: 1.2 times a product's
+// time at 8 limbs, 0.93 at 16, 0.8-0.9 at 24 and 32).
+constexpr int MinSquareLimbs = 16;
+
+template <std::size_t... I>
+constexpr std::array<SquareFunction, sizeof...(I)> squareTable(std::index_sequence<I...>) {
+    return {&squareFixed<static_cast<int>(I) + MinSquareLimbs>...};
+}
+
+// squareFixed<n> at index n - MinSquareLimbs.
+constexpr std::array<SquareFunction, MaxLimbs - MinSquareLimbs + 1> squareBySize =
+    squareTable(std::make_index_sequence<MaxLimbs - MinSquareLimbs + 1>());
 
 class AdxKernel final : public WordMontgomeryKernel {
 public:
@@ -99,8 +202,14 @@ public:
         multiplyBySize[m.shape.limbs - 1](r, a, b, m.stored, m.inverse, scratch);
     }
 
+    void square(uint64_t* r, const uint64_t* a, const MontgomeryModulus& m, uint64_t* scratch) const override {
+        if (m.shape.limbs < MinSquareLimbs) multiply(r, a, a, m, scratch);
+        else squareBySize[m.shape.limbs - MinSquareLimbs](r, a, m.stored, m.inverse, scratch);
+    }
+
 private:
-    int extraScratchWords() const override { return 3; }  // t[-1 .. n+1]
+    // A product's t[-1 .. n+1], a square's 2n + 1 words.
+    int scratchWords(int limbs) const override { return 2 * limbs + 2; }
 };
 
 }  // namespace

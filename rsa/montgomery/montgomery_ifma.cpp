@@ -278,6 +278,13 @@ public:
         });
     }
 
+    // Squarings take the interleaved product: a squaring of its own saves
+    // nothing in this layout, where every register holds limbs of every size.
+    void squarePair(uint64_t* r1, const uint64_t* a1, const MontgomeryModulus& m1, uint64_t* scratch1, uint64_t* r2,
+                    const uint64_t* a2, const MontgomeryModulus& m2, uint64_t* scratch2) const override {
+        multiplyPair(r1, a1, a1, m1, scratch1, r2, a2, a2, m2, scratch2);
+    }
+
 private:
     static int wordOf(int limb, int registers) { return Lanes * (limb % registers) + limb / registers; }
 

@@ -54,6 +54,18 @@ public:
     // or when a is any stored value (below R) and b is below m. r may alias a or b.
     virtual void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b,
                           const MontgomeryModulus& m, uint64_t* scratch) const = 0;
+    // r = a * a * R^-1 mod m under multiply's contract for a = b (a below
+    // slack * m); r may alias a. By default a product like any other.
+    virtual void square(uint64_t* r, const uint64_t* a, const MontgomeryModulus& m, uint64_t* scratch) const {
+        multiply(r, a, a, m, scratch);
+    }
+    // Two independent squarings at once (as multiplyPair); by default one
+    // after the other.
+    virtual void squarePair(uint64_t* r1, const uint64_t* a1, const MontgomeryModulus& m1, uint64_t* scratch1,
+                            uint64_t* r2, const uint64_t* a2, const MontgomeryModulus& m2, uint64_t* scratch2) const {
+        square(r1, a1, m1, scratch1);
+        square(r2, a2, m2, scratch2);
+    }
     // Two independent products at once, r1 = a1 * b1 * R^-1 mod m1 and
     // r2 = a2 * b2 * R^-1 mod m2, for two moduli of one shape, each under
     // multiply's contract. A kernel whose product waits on a serial chain

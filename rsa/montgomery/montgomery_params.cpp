@@ -60,12 +60,12 @@ void MontgomeryParams::setUp(const BigNum& modulus) {
     one[0] = 1;
     kernel_.store(words + UnitSlot * shape_.storedWords, one, shape_);
 
-    uint64_t* square = words + RSquaredSlot * shape_.storedWords;
-    setUpPowersOfR(square, bitLengthOfLimbs(working, n, limbBits_), w);
+    uint64_t* rSquared = words + RSquaredSlot * shape_.storedWords;
+    setUpPowersOfR(rSquared, bitLengthOfLimbs(working, n, limbBits_), w);
     // R^3 = R^2 * R^2 / R, reduced below the working modulus so that any
     // stored value may be its factor.
     uint64_t* cube = words + RCubedSlot * shape_.storedWords;
-    multiply(cube, square, square, w);
+    square(cube, rSquared, w);
     kernel_.load(one, cube, shape_);
     reduceOnce(one, working);
     kernel_.store(cube, one, shape_);
@@ -74,6 +74,10 @@ void MontgomeryParams::setUp(const BigNum& modulus) {
 void MontgomeryParams::multiply(uint64_t* r, const uint64_t* a, const uint64_t* b,
                                 MontgomeryWorkspace& w) const {
     kernel_.multiply(r, a, b, working_, w.scratch());
+}
+
+void MontgomeryParams::square(uint64_t* r, const uint64_t* a, MontgomeryWorkspace& w) const {
+    kernel_.square(r, a, working_, w.scratch());
 }
 
 // A kernel result is below 2m at most: one subtraction makes it canonical.
@@ -86,7 +90,7 @@ void MontgomeryParams::reduceOnce(uint64_t* plain, const uint64_t* modulus) cons
 // from the top are taken in: a Montgomery squaring doubles t, a modular
 // doubling adds one. That is about log2(E) products and as many doublings,
 // instead of E doublings.
-void MontgomeryParams::setUpPowersOfR(uint64_t* square, int workingLength, MontgomeryWorkspace& w) const {
+void MontgomeryParams::setUpPowersOfR(uint64_t* rSquared, int workingLength, MontgomeryWorkspace& w) const {
     const int n = shape_.limbs;
     const int exponentOfR = limbBits_ * n;
     const uint64_t* m = plainWorking();
@@ -99,11 +103,11 @@ void MontgomeryParams::setUpPowersOfR(uint64_t* square, int workingLength, Montg
 
     int top = 31 - __builtin_clz(static_cast<unsigned>(exponentOfR));
     for (int bit = top - 1; bit >= 0; --bit) {
-        kernel_.store(square, x, shape_);
-        multiply(square, square, square, w);
-        kernel_.load(x, square, shape_);
+        kernel_.store(rSquared, x, shape_);
+        square(rSquared, rSquared, w);
+        kernel_.load(x, rSquared, shape_);
         reduceOnce(x, m);
         if ((exponentOfR >> bit) & 1) shiftInBit(x, 0, m, n, limbBits_);
     }
-    kernel_.store(square, x, shape_);
+    kernel_.store(rSquared, x, shape_);
 }

@@ -103,6 +103,7 @@ private:
     const uint64_t* plainWorking() const { return slot(SlotCount); }
     const uint64_t* plainExact() const { return slot(SlotCount) + shape_.limbs; }
     void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b, MontgomeryWorkspace& w) const;
+    void square(uint64_t* r, const uint64_t* a, MontgomeryWorkspace& w) const;
     void reduceOnce(uint64_t* plain, const uint64_t* modulus) const;
     void setUp(const BigNum& modulus);
     void setUpPowersOfR(uint64_t* rSquared, int workingLength, MontgomeryWorkspace& w) const;

@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    int extraScratchWords() const override { return 2; }  // t has n + 2 words
+    int scratchWords(int limbs) const override { return limbs + 2; }  // t
 };
 
 }  // namespace

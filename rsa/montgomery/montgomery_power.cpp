@@ -96,9 +96,9 @@ void MontgomeryParams::buildTable(const BigNum& base, int window, MontgomeryWork
     uint64_t* x = w.oddPower(1);
     enter(x, base, w);
     if (window == 1) return;
-    uint64_t* square = w.acc();
-    multiply(square, x, x, w);
-    for (int v = 3; v < (1 << window); v += 2) multiply(w.oddPower(v), w.oddPower(v - 2), square, w);
+    uint64_t* xSquared = w.acc();
+    square(xSquared, x, w);
+    for (int v = 3; v < (1 << window); v += 2) multiply(w.oddPower(v), w.oddPower(v - 2), xSquared, w);
 }
 
 // acc = x^e in Montgomery form, from the table of buildTable. The first
@@ -111,12 +111,12 @@ void MontgomeryParams::raise(const BigNum& exponent, int window, MontgomeryWorks
     bit = first.low - 1;
     while (bit >= 0) {
         if (exponentBits(exponent, bit, 1) == 0) {
-            multiply(acc, acc, acc, w);
+            square(acc, acc, w);
             --bit;
             continue;
         }
         Window next = windowFrom(exponent, bit, window);
-        for (int k = next.low; k <= bit; ++k) multiply(acc, acc, acc, w);
+        for (int k = next.low; k <= bit; ++k) square(acc, acc, w);
         multiply(acc, acc, w.oddPower(next.value), w);
         bit = next.low - 1;
     }
@@ -208,7 +208,8 @@ std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p
     std::memcpy(acc1, w1.power(exponentBits(e1, low, bits - low)), storedBytes);
     std::memcpy(acc2, w2.power(exponentBits(e2, low, bits - low)), storedBytes);
     for (low -= Window; low >= 0; low -= Window) {
-        for (int k = 0; k < Window; ++k) both(acc1, acc1, acc1, acc2, acc2, acc2);
+        for (int k = 0; k < Window; ++k)
+            kernel.squarePair(acc1, acc1, p1.working_, w1.scratch(), acc2, acc2, p2.working_, w2.scratch());
         const int d1 = exponentBits(e1, low, Window), d2 = exponentBits(e2, low, Window);
         if (d1 != 0 || d2 != 0) both(acc1, acc1, w1.power(d1), acc2, acc2, w2.power(d2));
     }

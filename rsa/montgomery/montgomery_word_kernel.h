@@ -38,10 +38,10 @@ public:
     int limbBits() const override { return 64; }
     int slack() const override { return 1; }
 
-    // One limb per 64 bits, and the scratch the kernel's sum needs.
+    // One limb per 64 bits, and the scratch the kernel's sums need.
     MontgomeryShape shape(int modulusBits) const override {
         const int limbs = (modulusBits + 63) / 64;
-        return {limbs, limbs, limbs + extraScratchWords()};
+        return {limbs, limbs, scratchWords(limbs)};
     }
 
     void store(uint64_t* stored, const uint64_t* limbs, const MontgomeryShape& shape) const override {
@@ -53,6 +53,5 @@ public:
     }
 
 private:
-    // Scratch words beyond one per limb.
-    virtual int extraScratchWords() const = 0;
+    virtual int scratchWords(int limbs) const = 0;
 };

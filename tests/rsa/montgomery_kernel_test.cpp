@@ -62,13 +62,23 @@ public:
         return mpzOfLimbs(plain, bits_);
     }
 
-    // The same product in place: r aliases a and b.
+    // The product a * a in place (r aliases a and b), and the kernel's
+    // squaring in place: the two must agree.
     mpz_class square(const mpz_class& a) {
-        std::vector<uint64_t> sa = store(a);
-        kernel_.multiply(sa.data(), sa.data(), sa.data(), modulus_, scratch_.data());
-        std::vector<uint64_t> plain(shape_.limbs);
-        kernel_.load(plain.data(), sa.data(), shape_);
-        return mpzOfLimbs(plain, bits_);
+        std::vector<uint64_t> product = store(a), square = store(a);
+        kernel_.multiply(product.data(), product.data(), product.data(), modulus_, scratch_.data());
+        kernel_.square(square.data(), square.data(), modulus_, scratch_.data());
+        EXPECT_EQ(plainOf(square), plainOf(product)) << "square of " << a.get_str(16);
+        return plainOf(square);
+    }
+
+    // Two squarings in one call (squarePair), both modulo m.
+    std::pair<mpz_class, mpz_class> squarePair(const mpz_class& a1, const mpz_class& a2) {
+        std::vector<uint64_t> sa1 = store(a1), sa2 = store(a2);
+        std::vector<uint64_t> scratch2(scratch_.size());
+        kernel_.squarePair(sa1.data(), sa1.data(), modulus_, scratch_.data(), sa2.data(), sa2.data(), modulus_,
+                           scratch2.data());
+        return {plainOf(sa1), plainOf(sa2)};
     }
 
     // Two products in one call (multiplyPair), both modulo m.
@@ -177,6 +187,15 @@ TEST_P(Kernels, ExtremeOperands) {
                 mpz_class product = h.multiply(p.a, p.b);
                 EXPECT_LT(product, m * kernel.slack());
                 EXPECT_EQ(product % m, h.expected(p.a, p.b));
+            }
+            // Squares of the edge values a squaring takes (below slack * m).
+            for (const mpz_class& a : {mpz_class(0), mpz_class(1), mpz_class(m - 1), top}) {
+                const mpz_class square = h.square(a);
+                EXPECT_LT(square, m * kernel.slack());
+                EXPECT_EQ(square % m, h.expected(a, a));
+                const auto [first, second] = h.squarePair(a, m - 1);
+                EXPECT_EQ(first, square);
+                EXPECT_EQ(second % m, h.expected(m - 1, m - 1));
             }
         }
     }
