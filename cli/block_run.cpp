@@ -1,32 +1,26 @@
 #include "cli/block_run.h"
 
 #include "cli/progress.h"
-#include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
 namespace {
 
-BlockRun runWithProgress(BlockOperationWith operation, const LoadedKey& key, const unsigned char* input, int length,
-                         ProgressLine& progress) {
+BlockOptions progressTo(ProgressLine& progress) {
     BlockOptions options;
     options.progress = [&progress](long long done, long long total) { progress.update(done, total); };
-    unsigned char* output = nullptr;
-    BlockRun run;
-    run.result = operation(key.bits, key.modulus.c_str(), key.exponent.c_str(), length, input, &run.length, &output,
-                           options);
-    run.bytes.reset(output);
-    if (!output) run.length = 0;
-    return run;
+    return options;
 }
+
+KeyTexts textsOf(const LoadedKey& key) { return {key.exponent, key.modulus}; }
 
 }  // namespace
 
-BlockRun encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
-    return runWithProgress(encryptBlocksWith, key, input, length, progress);
+BlockOutput encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
+    return encryptWithKey(key.bits, textsOf(key), input, length, progressTo(progress));
 }
 
-BlockRun decryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
-    return runWithProgress(decryptBlocksWith, key, input, length, progress);
+BlockOutput decryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
+    return decryptWithKey(key.bits, textsOf(key), std::string(), input, length, progressTo(progress));
 }
 
 std::string engineFailure(int result) {

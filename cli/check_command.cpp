@@ -59,9 +59,9 @@ std::optional<std::string> pairProblem(const LoadedKey& encryption, const Loaded
     std::vector<unsigned char> block(static_cast<std::size_t>((encryption.bits + 7) / 8 - 1));
     if (!randomBytes(block)) return "no random block: " + systemReason(errno);
     ProgressLine silent(false, "");
-    const BlockRun ciphertext = encryptWithProgress(encryption, block.data(), static_cast<int>(block.size()), silent);
+    const BlockOutput ciphertext = encryptWithProgress(encryption, block.data(), static_cast<int>(block.size()), silent);
     if (ciphertext.result != ResultOk) return engineFailure(ciphertext.result);
-    const BlockRun back = decryptWithProgress(decryption, ciphertext.bytes.get(), ciphertext.length, silent);
+    const BlockOutput back = decryptWithProgress(decryption, ciphertext.bytes.get(), ciphertext.length, silent);
     if (back.result != ResultOk) return engineFailure(back.result);
     if (!std::equal(block.begin(), block.end(), back.bytes.get()))
         return std::string("a random block does not come back through both");

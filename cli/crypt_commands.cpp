@@ -78,7 +78,7 @@ std::optional<CryptOptions> parseCryptOptions(const char* command, const char* h
     return options;
 }
 
-std::span<const unsigned char> bytesOf(const BlockRun& run) {
+std::span<const unsigned char> bytesOf(const BlockOutput& run) {
     return {run.bytes.get(), static_cast<std::size_t>(run.length)};
 }
 
@@ -93,7 +93,7 @@ bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     for (int i = 0; i < RecordSizeField; ++i) record.bytes[i] = static_cast<unsigned char>(size >> (8 * i));
 
     ProgressLine progress(ProgressLine::wanted(quiet), "encrypting " + inputName(job.input));
-    const BlockRun run = encryptWithProgress(key, record.bytes.get(), static_cast<int>(record.length), progress);
+    const BlockOutput run = encryptWithProgress(key, record.bytes.get(), static_cast<int>(record.length), progress);
     if (run.result != ResultOk) {
         reportFailure(inputName(job.input), engineFailure(run.result));
         return false;
@@ -117,7 +117,7 @@ bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
         return false;
     }
     ProgressLine progress(ProgressLine::wanted(quiet), "decrypting " + inputName(job.input));
-    const BlockRun run = decryptWithProgress(key, ciphertext.bytes.get(), static_cast<int>(ciphertext.length), progress);
+    const BlockOutput run = decryptWithProgress(key, ciphertext.bytes.get(), static_cast<int>(ciphertext.length), progress);
     if (run.result != ResultOk) {
         reportFailure(inputName(job.input), engineFailure(run.result));
         return false;

@@ -1,14 +1,10 @@
 #include "cli/key_load.h"
 
-#include <algorithm>
-
 #include "app/files/key_check.h"
 #include "app/files/key_file.h"
 #include "cli/file_io.h"
 
 namespace {
-
-constexpr int KeySizes[] = {512, 1024, 1536, 2048};
 
 std::string withoutLineEnd(std::string line) { return keyTextOfLine(std::move(line), std::string::npos); }
 
@@ -51,7 +47,7 @@ KeyLoad loadKeyFile(const std::string& path) {
         return load;
     }
     const long bits = keySizeOfLine(lines->size);
-    if (std::find(std::begin(KeySizes), std::end(KeySizes), bits) == std::end(KeySizes)) {
+    if (!keySizeOfBits(bits)) {
         load.reason = "line 1 is not a key size of 512, 1024, 1536 or 2048 bits";
         return load;
     }

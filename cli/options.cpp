@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/files/key_file.h"
 #include "cli/report.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::vector<std::string> parseOptions(const std::string& command, std::vector<ch
 }
 
 int parseKeyBits(const char* text) {
-    for (int bits : {512, 1024, 1536, 2048})
-        if (std::strcmp(text, std::to_string(bits).c_str()) == 0) return bits;
+    for (const KeySize& size : KeySizes)
+        if (std::strcmp(text, size.text) == 0) return size.bits;
     throw UsageError(std::string("key size ") + text + " is not 512, 1024, 1536 or 2048");
 }

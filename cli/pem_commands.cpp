@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/files/key_file.h"
 #include "bignum/bignum.h"
 #include "cli/commands.h"
 #include "cli/file_io.h"
@@ -144,7 +145,7 @@ int runImport(std::vector<char*> args) {
         return ExitFailed;
     }
     const ImportedKey& key = *imported.key;
-    if (key.bits != 512 && key.bits != 1024 && key.bits != 1536 && key.bits != 2048) {
+    if (!keySizeOfBits(key.bits)) {
         reportFailure(inputName(pemFile),
                       "a " + std::to_string(key.bits) + "-bit key; key files hold 512, 1024, 1536 or 2048 bits");
         return ExitFailed;

@@ -18,12 +18,6 @@ using EngineText = MallocPtr<char>;
 
 std::string textOrEmpty(const EngineText& text) { return text ? std::string(text.get()) : std::string(); }
 
-const KeySize* keySizeOfBits(long bits) {
-    for (const KeySize& size : KeySizeRadios)
-        if (size.bits == bits) return &size;
-    return nullptr;
-}
-
 }  // namespace
 
 void CTessarinDlg::OnMakeKeys() {
@@ -74,7 +68,7 @@ void CTessarinDlg::LoadKey(bool encryptionKey) {
     }
     m_keyBits = size->bits;
     m_keyBitsText = size->text;
-    m_host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, size->radioId);
+    m_host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, radioOfKeySize(*size));
 
     std::size_t keyChars = static_cast<std::size_t>(m_keyBits / 4);
     std::string exponent = keyTextOfLine(lines->exponent, keyChars);

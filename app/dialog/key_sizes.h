@@ -1,17 +1,14 @@
 #pragma once
-// The four key sizes offered by the radio group, in index order.
+// The key-size radio group: one radio for each of the key sizes, in the order
+// of KeySizes, which is the group's index order.
+
+#include <iterator>
 
 #include "app/dialog/control_ids.h"
+#include "app/files/key_file.h"
 
-struct KeySize {
-    int radioId;
-    int bits;
-    const char* text;  // the size as written on line 1 of a key file
-};
+inline constexpr int KeySizeRadios[] = {IdKeySize512, IdKeySize1024, IdKeySize1536, IdKeySize2048};
+static_assert(std::size(KeySizeRadios) == std::size(KeySizes));
 
-inline constexpr KeySize KeySizeRadios[] = {
-    {IdKeySize512, 512, "512"},
-    {IdKeySize1024, 1024, "1024"},
-    {IdKeySize1536, 1536, "1536"},
-    {IdKeySize2048, 2048, "2048"},
-};
+// The radio of a size of KeySizes.
+inline int radioOfKeySize(const KeySize& size) { return KeySizeRadios[&size - KeySizes]; }

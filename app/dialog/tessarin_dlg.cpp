@@ -34,13 +34,13 @@ bool exchangeText(DialogHost& host, bool fromControls, int id, std::string& fiel
 void exchangeKeySizeIndex(DialogHost& host, bool fromControls, int& index) {
     if (!fromControls) {
         if (index >= 0 && index < static_cast<int>(std::size(KeySizeRadios)))
-            host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, KeySizeRadios[index].radioId);
+            host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, KeySizeRadios[index]);
         return;
     }
     int checked = host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
     index = -1;
     for (int i = 0; i < static_cast<int>(std::size(KeySizeRadios)); ++i)
-        if (KeySizeRadios[i].radioId == checked) index = i;
+        if (KeySizeRadios[i] == checked) index = i;
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ void CTessarinDlg::AppendLog(const std::string& text) { m_host.appendToLog(text)
 
 void CTessarinDlg::SelectedKeySize() {
     int checked = m_host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
-    for (const KeySize& size : KeySizeRadios) {
-        if (size.radioId == checked) {
+    for (const KeySize& size : KeySizes) {
+        if (radioOfKeySize(size) == checked) {
             m_keyBits = size.bits;
             m_keyBitsText = size.text;
         }
@@ -90,8 +90,8 @@ std::string CTessarinDlg::FileNamePart(const std::string& path) {
 }
 
 void CTessarinDlg::SetKeySize(int index) {
-    m_keyBits = KeySizeRadios[index].bits;
-    m_keyBitsText = KeySizeRadios[index].text;
+    m_keyBits = KeySizes[index].bits;
+    m_keyBitsText = KeySizes[index].text;
 }
 
 void CTessarinDlg::OnKeySize512() { SetKeySize(0); }

@@ -56,6 +56,12 @@ std::optional<KeyFileLines> readKeyFileLines(const std::string& path) {
     return lines;
 }
 
+const KeySize* keySizeOfBits(long bits) {
+    for (const KeySize& size : KeySizes)
+        if (size.bits == bits) return &size;
+    return nullptr;
+}
+
 long keySizeOfLine(const std::string& line) {
     std::size_t i = 0;
     while (i < line.size() && isSpace(line[i])) ++i;

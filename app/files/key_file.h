@@ -5,6 +5,21 @@
 #include <optional>
 #include <string>
 
+// The key sizes a key file may hold, smallest first, each with its line 1.
+struct KeySize {
+    int bits;
+    const char* text;
+};
+inline constexpr KeySize KeySizes[] = {
+    {512, "512"},
+    {1024, "1024"},
+    {1536, "1536"},
+    {2048, "2048"},
+};
+
+// The key size of `bits` bits, or nullptr when it is none of KeySizes.
+const KeySize* keySizeOfBits(long bits);
+
 // The raw lines as read, each with its line feed when the read reached one.
 struct KeyFileLines {
     std::string size;

@@ -22,6 +22,7 @@
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_about_dlg.h"
 #include "app/qt/qt_file_drop.h"
+#include "app/qt/qt_gui_thread.h"
 #include "app/qt/qt_log_pane.h"
 #include "app/qt/qt_scoped_cursor.h"
 #include "app/qt/qt_work_panel.h"
@@ -96,7 +97,7 @@ private:
 }  // namespace
 
 TessarinWindow::TessarinWindow(QWidget* parent)
-    : QDialog(parent), m_guiThreadHost(*this), m_dialog(m_guiThreadHost) {
+    : QDialog(parent), m_dialog(*this) {
     const DialogTemplate& layout = mainDialogTemplate();
     setWindowTitle(QString::fromUtf8(layout.caption));
     QFont font(QString::fromUtf8(layout.fontFamily));
@@ -265,100 +266,134 @@ QWidget* TessarinWindow::control(int id) const {
 }
 
 std::string TessarinWindow::text(int controlId) const {
-    QWidget* widget = control(controlId);
-    if (widget == m_log) return m_log->exactText();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return utf8(edit->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return utf8(button->text());
-    return std::string();
+    return onThreadOf(this, [&]() -> std::string {
+        QWidget* widget = control(controlId);
+        if (widget == m_log) return m_log->exactText();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return utf8(edit->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) return utf8(button->text());
+        return std::string();
+    });
 }
 
 // A text set by a handler may be longer than the typing limit; the box then
 // shows it whole (QLineEdit would cut it) and the data exchange refuses it.
 void TessarinWindow::setText(int controlId, const std::string& text) {
-    QWidget* widget = control(controlId);
-    if (widget == m_log) {
-        m_log->clearAll();
-        m_log->append(text);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        QString value = qs(text);
-        auto limit = m_lengthLimits.find(controlId);
-        if (limit != m_lengthLimits.end())
-            edit->setMaxLength(std::max(limit->second, static_cast<int>(value.size())));
-        edit->setText(value);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(qs(text));
-    }
+    onThreadOf(this, [&] {
+        QWidget* widget = control(controlId);
+        if (widget == m_log) {
+            m_log->clearAll();
+            m_log->append(text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            QString value = qs(text);
+            auto limit = m_lengthLimits.find(controlId);
+            if (limit != m_lengthLimits.end())
+                edit->setMaxLength(std::max(limit->second, static_cast<int>(value.size())));
+            edit->setText(value);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setText(qs(text));
+        }
+    });
 }
 
 void TessarinWindow::setMaxLength(int controlId, int limit) {
-    auto* edit = qobject_cast<QLineEdit*>(control(controlId));
-    if (!edit) return;
-    m_lengthLimits[controlId] = limit;
-    edit->setMaxLength(std::max(limit, static_cast<int>(edit->text().size())));
+    onThreadOf(this, [&] {
+        auto* edit = qobject_cast<QLineEdit*>(control(controlId));
+        if (!edit) return;
+        m_lengthLimits[controlId] = limit;
+        edit->setMaxLength(std::max(limit, static_cast<int>(edit->text().size())));
+    });
 }
 
 // The key-size radios are the only radio group; the group keeps one checked.
 void TessarinWindow::checkRadio(int, int, int checkedId) {
-    if (QAbstractButton* radio = m_keySizeRadios->button(checkedId)) radio->setChecked(true);
+    onThreadOf(this, [&] {
+        if (QAbstractButton* radio = m_keySizeRadios->button(checkedId)) radio->setChecked(true);
+    });
 }
 
-int TessarinWindow::checkedRadio(int, int) const { return std::max(m_keySizeRadios->checkedId(), 0); }
+int TessarinWindow::checkedRadio(int, int) const {
+    return onThreadOf(this, [&] { return std::max(m_keySizeRadios->checkedId(), 0); });
+}
 
-int TessarinWindow::listCount() const { return m_attachList->count(); }
+int TessarinWindow::listCount() const {
+    return onThreadOf(this, [&] { return m_attachList->count(); });
+}
 
-std::string TessarinWindow::listText(int index) const { return utf8(m_attachList->item(index)->text()); }
+std::string TessarinWindow::listText(int index) const {
+    return onThreadOf(this, [&] { return utf8(m_attachList->item(index)->text()); });
+}
 
-void TessarinWindow::listAdd(const std::string& text) { m_attachList->addItem(qs(text)); }
+void TessarinWindow::listAdd(const std::string& text) {
+    onThreadOf(this, [&] { m_attachList->addItem(qs(text)); });
+}
 
 void TessarinWindow::listDelete(int index) {
-    delete m_attachList->takeItem(index);
-    m_attachList->clearSelection();
+    onThreadOf(this, [&] {
+        delete m_attachList->takeItem(index);
+        m_attachList->clearSelection();
+    });
 }
 
 int TessarinWindow::listSelection() const {
-    QList<QListWidgetItem*> selected = m_attachList->selectedItems();
-    return selected.isEmpty() ? -1 : m_attachList->row(selected.first());
+    return onThreadOf(this, [&] {
+        QList<QListWidgetItem*> selected = m_attachList->selectedItems();
+        return selected.isEmpty() ? -1 : m_attachList->row(selected.first());
+    });
 }
 
-void TessarinWindow::listSelect(int index) { m_attachList->setCurrentRow(index); }
+void TessarinWindow::listSelect(int index) {
+    onThreadOf(this, [&] { m_attachList->setCurrentRow(index); });
+}
 
-void TessarinWindow::appendToLog(const std::string& text) { m_log->append(text); }
+void TessarinWindow::appendToLog(const std::string& text) {
+    onThreadOf(this, [&] { m_log->append(text); });
+}
 
-void TessarinWindow::setLogLimit(int characters) { m_log->setLimit(characters); }
+void TessarinWindow::setLogLimit(int characters) {
+    onThreadOf(this, [&] { m_log->setLimit(characters); });
+}
 
 void TessarinWindow::messageBox(const std::string& text) {
-    ScopedCursor arrow(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(str::AppName), qs(text), QMessageBox::Ok, this);
-    box.exec();
+    onThreadOf(this, [&] {
+        ScopedCursor arrow(Qt::ArrowCursor);
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(str::AppName), qs(text), QMessageBox::Ok, this);
+        box.exec();
+    });
 }
 
 std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest& request) {
-    ScopedCursor arrow(Qt::ArrowCursor);
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(qs(request.filter));
-    if (!m_lastFolder.isEmpty()) dialog.setDirectory(m_lastFolder);
-    if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    QFileInfo chosen(dialog.selectedFiles().first());
-    m_lastFolder = chosen.absolutePath();
-    return utf8(chosen.absoluteFilePath());
+    return onThreadOf(this, [&]() -> std::optional<std::string> {
+        ScopedCursor arrow(Qt::ArrowCursor);
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setNameFilter(qs(request.filter));
+        if (!m_lastFolder.isEmpty()) dialog.setDirectory(m_lastFolder);
+        if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        QFileInfo chosen(dialog.selectedFiles().first());
+        m_lastFolder = chosen.absolutePath();
+        return utf8(chosen.absoluteFilePath());
+    });
 }
 
 // The window manager owns the window menu, so the about item goes into the
 // window's context menu, and F1 opens the about box too.
 void TessarinWindow::addAboutMenuItem(const std::string& text) {
-    auto* separator = new QAction(this);
-    separator->setSeparator(true);
-    auto* about = new QAction(qs(text), this);
-    about->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(about, &QAction::triggered, this, &TessarinWindow::showAbout);
-    addAction(about);
-    m_contextActions << separator << about;
+    onThreadOf(this, [&] {
+        auto* separator = new QAction(this);
+        separator->setSeparator(true);
+        auto* about = new QAction(qs(text), this);
+        about->setShortcut(QKeySequence(Qt::Key_F1));
+        connect(about, &QAction::triggered, this, &TessarinWindow::showAbout);
+        addAction(about);
+        m_contextActions << separator << about;
+    });
 }
 
-void TessarinWindow::workStarted(bool cancellable) { m_workPanel->begin(cancellable); }
+void TessarinWindow::workStarted(bool cancellable) {
+    onThreadOf(this, [&] { m_workPanel->begin(cancellable); });
+}
 
 void TessarinWindow::progress(long long done, long long total, WorkUnit unit) {
     m_workProgress.report(done, total, unit);
@@ -366,8 +401,14 @@ void TessarinWindow::progress(long long done, long long total, WorkUnit unit) {
 
 bool TessarinWindow::cancelRequested() { return m_workProgress.cancelRequested(); }
 
-void TessarinWindow::workEnded() { m_workPanel->end(); }
+void TessarinWindow::workEnded() {
+    onThreadOf(this, [&] { m_workPanel->end(); });
+}
 
-void TessarinWindow::setWindowIcon() { QWidget::setWindowIcon(QIcon(QStringLiteral(":/tessarin_icon.png"))); }
+void TessarinWindow::setWindowIcon() {
+    onThreadOf(this, [&] { QWidget::setWindowIcon(QIcon(QStringLiteral(":/tessarin_icon.png"))); });
+}
 
-void TessarinWindow::endDialog(int result) { done(result); }
+void TessarinWindow::endDialog(int result) {
+    onThreadOf(this, [&] { done(result); });
+}

@@ -11,7 +11,6 @@
 #include "app/dialog/dialog_host.h"
 #include "app/dialog/dialog_template.h"
 #include "app/dialog/tessarin_dlg.h"
-#include "app/qt/qt_gui_thread_host.h"
 #include "app/qt/qt_work_progress.h"
 
 class QAction;
@@ -40,7 +39,9 @@ public:
     // Runs the event loop until no handler is working.
     void waitUntilIdle();
 
-    // DialogHost.
+    // DialogHost, from any thread: a call from the worker thread runs on the
+    // window's thread while the worker waits. Progress and the cancel
+    // question are answered on the caller's thread.
     std::string text(int controlId) const override;
     void setText(int controlId, const std::string& text) override;
     void setMaxLength(int controlId, int limit) override;
@@ -57,8 +58,8 @@ public:
     void messageBox(const std::string& text) override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     void workStarted(bool cancellable) override;
-    void progress(long long done, long long total, WorkUnit unit) override;  // any thread
-    bool cancelRequested() override;                                         // any thread
+    void progress(long long done, long long total, WorkUnit unit) override;
+    bool cancelRequested() override;
     void workEnded() override;
     void addAboutMenuItem(const std::string& text) override;
     void setWindowIcon() override;
@@ -95,6 +96,5 @@ private:
     WorkProgress m_workProgress;
     WorkPanel* m_workPanel = nullptr;
     QThread* m_worker = nullptr;
-    GuiThreadHost m_guiThreadHost;  // the dialog's host: the worker's calls reach the widgets through it
     CTessarinDlg m_dialog;
 };
