@@ -93,7 +93,7 @@ std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
     // (below n = p q, or at least below the square of R) goes in as it is:
     // entering Montgomery form reduces it.
     MontgomeryWorkspace workP, workQ;
-    const auto [m1, m2] = MontgomeryParams::canPair(modP_, modQ_)
+    const auto [m1, m2] = MontgomeryParams::pairingPays(modP_, modQ_)
                               ? MontgomeryParams::powModPair(modP_, c, parts_.dP, workP, modQ_, c, parts_.dQ, workQ)
                               : std::pair{modP_.powMod(c, parts_.dP, workP), modQ_.powMod(c, parts_.dQ, workQ)};
     // m2 < q < p, so m1 - m2 lies above -p.

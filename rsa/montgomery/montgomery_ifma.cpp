@@ -278,6 +278,8 @@ public:
         });
     }
 
+    bool interleavesPairs() const override { return true; }
+
     // Squarings take the interleaved product: a squaring of its own saves
     // nothing in this layout, where every register holds limbs of every size.
     void squarePair(uint64_t* r1, const uint64_t* a1, const MontgomeryModulus& m1, uint64_t* scratch1, uint64_t* r2,

@@ -66,6 +66,9 @@ public:
         square(r1, a1, m1, scratch1);
         square(r2, a2, m2, scratch2);
     }
+    // Whether multiplyPair and squarePair interleave the two, so that pairs
+    // run faster than the same products one at a time.
+    virtual bool interleavesPairs() const { return false; }
     // Two independent products at once, r1 = a1 * b1 * R^-1 mod m1 and
     // r2 = a2 * b2 * R^-1 mod m2, for two moduli of one shape, each under
     // multiply's contract. A kernel whose product waits on a serial chain

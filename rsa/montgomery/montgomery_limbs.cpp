@@ -40,12 +40,6 @@ uint64_t negativeInverse(uint64_t m0, int bits) {
     return (0 - x) & limbMask(bits);
 }
 
-int bitLengthOfLimbs(const uint64_t* a, int n, int bits) {
-    for (int i = n - 1; i >= 0; --i)
-        if (a[i] != 0) return i * bits + 64 - __builtin_clzll(a[i]);
-    return 0;
-}
-
 bool atLeast(const uint64_t* a, const uint64_t* b, int n) {
     for (int i = n - 1; i >= 0; --i)
         if (a[i] != b[i]) return a[i] > b[i];

@@ -27,9 +27,6 @@ private:
 // -m0^-1 mod 2^bits, for odd m0 below 2^bits.
 uint64_t negativeInverse(uint64_t m0, int bits);
 
-// The number of bits of a, n limbs of `bits` bits (0 for a = 0).
-int bitLengthOfLimbs(const uint64_t* a, int n, int bits);
-
 // a >= b over n limbs.
 bool atLeast(const uint64_t* a, const uint64_t* b, int n);
 

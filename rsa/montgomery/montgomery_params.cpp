@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "rsa/division.h"
+
 void MontgomeryWorkspace::fit(const MontgomeryShape& shape) {
     const int words = SlotCount * shape.storedWords + shape.scratchWords + 2 * shape.limbs;
     if (words > words_) {
@@ -61,7 +63,7 @@ void MontgomeryParams::setUp(const BigNum& modulus) {
     kernel_.store(words + UnitSlot * shape_.storedWords, one, shape_);
 
     uint64_t* rSquared = words + RSquaredSlot * shape_.storedWords;
-    setUpPowersOfR(rSquared, bitLengthOfLimbs(working, n, limbBits_), w);
+    setUpPowersOfR(rSquared, w);
     // R^3 = R^2 * R^2 / R, reduced below the working modulus so that any
     // stored value may be its factor.
     uint64_t* cube = words + RCubedSlot * shape_.storedWords;
@@ -86,20 +88,15 @@ void MontgomeryParams::reduceOnce(uint64_t* plain, const uint64_t* modulus) cons
 }
 
 // X_t = 2^t * R mod m is the Montgomery form of 2^t, and R^2 mod m = X_E for
-// E = limbBits * n. Starting from X_1 (2R mod m, by doubling), the bits of E
-// from the top are taken in: a Montgomery squaring doubles t, a modular
-// doubling adds one. That is about log2(E) products and as many doublings,
-// instead of E doublings.
-void MontgomeryParams::setUpPowersOfR(uint64_t* rSquared, int workingLength, MontgomeryWorkspace& w) const {
+// E = limbBits * n. Starting from X_1 (2R mod m, one long division), the bits
+// of E from the top are taken in: a Montgomery squaring doubles t, a modular
+// doubling adds one. That is about log2(E) products and as many doublings.
+void MontgomeryParams::setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const {
     const int n = shape_.limbs;
     const int exponentOfR = limbBits_ * n;
     const uint64_t* m = plainWorking();
     uint64_t* x = w.plain();
-    // 2^(L-1) is below an L-bit modulus (for m = 1 everything is 0); doubling it
-    // E - L + 2 times gives 2R mod m.
-    std::memset(x, 0, sizeof(uint64_t) * n);
-    if (workingLength > 1) x[(workingLength - 1) / limbBits_] = uint64_t{1} << ((workingLength - 1) % limbBits_);
-    for (int i = workingLength - 1; i < exponentOfR + 1; ++i) shiftInBit(x, 0, m, n, limbBits_);
+    limbsOf(x, (BigNum(1) << (exponentOfR + 1)) % bigNumFromLimbs(m, n, limbBits_), n, limbBits_);
 
     int top = 31 - __builtin_clz(static_cast<unsigned>(exponentOfR));
     for (int bit = top - 1; bit >= 0; --bit) {

@@ -77,6 +77,11 @@ public:
 
     // Whether powModPair can take these two: one kernel, one shape.
     static bool canPair(const MontgomeryParams& first, const MontgomeryParams& second);
+    // Whether it also pays: the kernel interleaves pairs. Without that, two
+    // powMod calls do fewer products (sliding windows instead of fixed ones).
+    static bool pairingPays(const MontgomeryParams& first, const MontgomeryParams& second) {
+        return canPair(first, second) && first.kernel_.interleavesPairs();
+    }
 
     // x1^|e1| mod m1 and x2^|e2| mod m2 (the moduli of p1 and p2), each
     // exactly as powMod gives it, computed side by side so that the kernel
@@ -106,7 +111,7 @@ private:
     void square(uint64_t* r, const uint64_t* a, MontgomeryWorkspace& w) const;
     void reduceOnce(uint64_t* plain, const uint64_t* modulus) const;
     void setUp(const BigNum& modulus);
-    void setUpPowersOfR(uint64_t* rSquared, int workingLength, MontgomeryWorkspace& w) const;
+    void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;
     void enter(uint64_t* stored, const BigNum& x, MontgomeryWorkspace& w) const;
     void buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const;
     void raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const;
