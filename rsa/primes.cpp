@@ -47,11 +47,20 @@ public:
 
     bool passesRound(const BigNum& a) { return completesRound(modN_.powMod(a, d_, workspace_)); }
 
-    // The rounds of two bases, their powers a^d raised side by side.
-    std::pair<bool, bool> passRounds(const BigNum& a1, const BigNum& a2) {
-        auto [x1, x2] = MontgomeryParams::powModPair(modN_, a1, d_, workspace_, modN_, a2, d_, pairedWorkspace_);
-        const bool first = completesRound(x1);
-        return {first, first && completesRound(x2)};
+    // The round of `first` with base a1 and that of `second` with base a2
+    // (the same test or two tests), their powers a^d raised side by side
+    // where the two moduli's parameters allow it.
+    static std::pair<bool, bool> passRounds(MillerRabin& first, const BigNum& a1, MillerRabin& second,
+                                            const BigNum& a2) {
+        if (!MontgomeryParams::canPair(first.modN_, second.modN_)) {
+            const bool firstPasses = first.passesRound(a1);
+            return {firstPasses, second.passesRound(a2)};
+        }
+        MontgomeryWorkspace& secondWorkspace = &first == &second ? second.pairedWorkspace_ : second.workspace_;
+        auto [x1, x2] = MontgomeryParams::powModPair(first.modN_, a1, first.d_, first.workspace_, second.modN_, a2,
+                                                     second.d_, secondWorkspace);
+        const bool firstPasses = first.completesRound(x1);
+        return {firstPasses, second.completesRound(x2)};
     }
 
 private:
@@ -82,15 +91,56 @@ bool isAcceptedCandidate(const BigNum& x) {
 }
 
 // The bases isProbablePrime(x, ConfirmationRounds) draws when every round
-// passes; none for 2 and 3, which it answers without a round.
-std::vector<BigNum> drawConfirmationBases(const BigNum& x) {
+// passes, after the `drawn` ones; none for 2 and 3, which it answers without
+// a round.
+std::vector<BigNum> drawConfirmationBases(const BigNum& x, std::vector<BigNum> drawn = {}) {
     const BigNum n = magnitudeOf(x);
-    std::vector<BigNum> bases;
-    if (n <= BigNum(3)) return bases;
+    if (n <= BigNum(3)) return {};
     const BigNum nMinusTwo = n - BigNum(2);
-    bases.reserve(ConfirmationRounds);
-    for (int round = 1; round <= ConfirmationRounds; ++round) bases.push_back(drawBase(nMinusTwo));
-    return bases;
+    drawn.reserve(ConfirmationRounds);
+    while (drawn.size() < ConfirmationRounds) drawn.push_back(drawBase(nMinusTwo));
+    return drawn;
+}
+
+// A base drawn below 2^63 never needs halving for a number of 64 bits or
+// more: such numbers draw the same bases, whatever their values.
+constexpr int BasesIndependentFromBits = 64;
+
+// The search of randomPrimeCandidate for numbers of BasesIndependentFromBits
+// bits or more, two candidates at a time: the next two that the sieve keeps
+// take their rounds side by side, each with its own base, drawn in their
+// order. When the first passes, the base drawn for the second is the one its
+// first confirmation round would have drawn, so it serves as that, and the
+// draws keep the order of a search one candidate at a time.
+BigNum searchInPairs(const BigNum& start, std::vector<BigNum>& confirmationBases) {
+    BigNum x = start;
+    const BigNum two(2);
+    SmallPrimeSieve sieve(x);
+    auto nextSurvivor = [&] {
+        while (sieve.hasSmallFactor()) {
+            x += two;
+            sieve.advance();
+        }
+        BigNum survivor = x;
+        x += two;
+        sieve.advance();
+        return survivor;
+    };
+    for (;;) {
+        const BigNum first = nextSurvivor(), second = nextSurvivor();
+        const BigNum n1 = magnitudeOf(first), n2 = magnitudeOf(second);
+        const BigNum a1 = drawBase(n1 - two), a2 = drawBase(n2 - two);
+        MillerRabin test1(n1, MontgomeryUse::Paired), test2(n2, MontgomeryUse::Paired);
+        auto [firstPasses, secondPasses] = MillerRabin::passRounds(test1, a1, test2, a2);
+        if (firstPasses) {
+            confirmationBases = drawConfirmationBases(first, {a2});
+            return first;
+        }
+        if (secondPasses) {
+            confirmationBases = drawConfirmationBases(second);
+            return second;
+        }
+    }
 }
 
 // The first number from the odd `start` upward in steps of 2 that `accept`
@@ -111,14 +161,14 @@ BigNum searchFrom(const BigNum& start, CandidateFilter filter, Accept accept) {
     return x;
 }
 
-// The search of randomPrime from odd random starts of `bits` bits until one
-// ends within that bit length; normalized.
-template <class Accept>
-BigNum searchFromRandomStarts(int bits, Accept accept) {
+// `search` from odd random starts of `bits` bits until it ends within that
+// bit length; normalized.
+template <class Search>
+BigNum searchFromRandomStarts(int bits, Search search) {
     for (;;) {
         BigNum x = randomBits(bits);
         if (isEven(x)) x--;
-        x = searchFrom(x, CandidateFilter::SmallPrimes, accept);
+        x = search(x);
         if (x.bitLength() == bits) {
             x.normalize();
             return x;
@@ -158,16 +208,25 @@ BigNum searchUpward(const BigNum& start, CandidateFilter filter) {
     return searchFrom(start, filter, isAcceptedCandidate);
 }
 
-BigNum randomPrime(int bits) { return searchFromRandomStarts(bits, isAcceptedCandidate); }
+BigNum randomPrime(int bits) {
+    return searchFromRandomStarts(bits, [](const BigNum& start) { return searchUpward(start, CandidateFilter::SmallPrimes); });
+}
 
 PrimeCandidate randomPrimeCandidate(int bits) {
     PrimeCandidate candidate;
+    std::vector<BigNum>& bases = candidate.confirmationBases;
+    if (bits >= BasesIndependentFromBits) {
+        candidate.value = searchFromRandomStarts(bits, [&bases](const BigNum& start) { return searchInPairs(start, bases); });
+        return candidate;
+    }
     // The bases are drawn for every number that passes the search's round,
     // where the immediate confirmation of randomPrime draws them.
-    candidate.value = searchFromRandomStarts(bits, [&candidate](const BigNum& x) {
-        if (isProbablePrime(x, SearchRounds) == 0) return false;
-        candidate.confirmationBases = drawConfirmationBases(x);
-        return true;
+    candidate.value = searchFromRandomStarts(bits, [&bases](const BigNum& start) {
+        return searchFrom(start, CandidateFilter::SmallPrimes, [&bases](const BigNum& x) {
+            if (isProbablePrime(x, SearchRounds) == 0) return false;
+            bases = drawConfirmationBases(x);
+            return true;
+        });
     });
     return candidate;
 }
@@ -181,7 +240,7 @@ bool passesConfirmation(const PrimeCandidate& candidate) {
     MillerRabin test(magnitudeOf(candidate.value), MontgomeryUse::Paired);
     std::size_t next = 0;
     for (; next + 1 < bases.size(); next += 2) {
-        auto [first, second] = test.passRounds(bases[next], bases[next + 1]);
+        auto [first, second] = MillerRabin::passRounds(test, bases[next], test, bases[next + 1]);
         if (!first || !second) return false;
     }
     return next == bases.size() || test.passesRound(bases[next]);

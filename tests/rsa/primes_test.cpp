@@ -135,8 +135,9 @@ TEST(SearchUpward, SmallPrimesAreFoundNotSieved) {
     }
 }
 
+// Below 64 bits one candidate at a time, from 64 bits on two side by side.
 TEST(RandomPrimeCandidate, PrimeOfTheLengthWithItsConfirmationBases) {
-    for (int bits : {16, 64, 256, 512}) {
+    for (int bits : {16, 63, 64, 65, 256, 512}) {
         SCOPED_TRACE(bits);
         const PrimeCandidate candidate = randomPrimeCandidate(bits);
         const mpz_class n = toMpz(candidate.value);
