@@ -24,29 +24,36 @@ namespace {
 #define ADX_TARGET __attribute__((target("bmi2,adx")))
 #define ADX_INLINE __attribute__((target("bmi2,adx"), always_inline)) inline
 
-// One row of the product, t[0..n+1] += x[0..n-1] * y, for n = N words, in
-// two carry chains: adcx adds the low halves of the column products (carry
-// flag), adox the high halves one word up (overflow flag). Each word of t is
-// loaded once and stored once; mov leaves both flags alone. With `shift`, each
-// word is stored one place down (t[j] at t[j - 1]; t[-1] must exist and gets
-// the dropped low word), which divides the sum by 2^64 on the way.
+// The columns of a row, t[0..n] += x[0..n-1] * y for n = %[n] words and
+// y in rdx, in two carry chains: adcx adds the low halves of the column
+// products (carry flag), adox the high halves one word up (overflow flag).
+// Each word of t is loaded once and stored %[down] bytes lower; mov leaves
+// both flags alone. At the end r11 is t[n] with the last high half added,
+// whose carry is in OF; CF still belongs to t[n].
+#define ADX_ROW_COLUMNS                                    \
+    "xorl %%r8d, %%r8d\n\t" /* clears CF and OF */        \
+    "movq (%[t]), %%r11\n\t"                               \
+    ".set tessarinColumn, 0\n\t"                           \
+    ".rept %c[n]\n\t"                                      \
+    "movq 8*(tessarinColumn+1)(%[t]), %%r10\n\t"           \
+    "mulx 8*tessarinColumn(%[x]), %%r8, %%r9\n\t"          \
+    "adcx %%r8, %%r11\n\t"                                 \
+    "adox %%r9, %%r10\n\t"                                 \
+    "movq %%r11, 8*tessarinColumn-%c[down](%[t])\n\t"      \
+    "movq %%r10, %%r11\n\t"                                \
+    ".set tessarinColumn, tessarinColumn+1\n\t"            \
+    ".endr\n\t"
+
+// One row of the product, t[0..n+1] += x[0..n-1] * y, for n = N words. With
+// `shift`, each word is stored one place down (t[j] at t[j - 1]; t[-1] must
+// exist and gets the dropped low word), which divides the sum by 2^64 on the
+// way.
 template <int N, bool Shift>
 ADX_INLINE void addRow(uint64_t* t, const uint64_t* x, uint64_t y) {
     constexpr int down = Shift ? 8 : 0;
     asm volatile(
-        "xorl %%r8d, %%r8d\n\t"  // clears CF and OF
-        "movq (%[t]), %%r11\n\t"
-        ".set tessarinColumn, 0\n\t"
-        ".rept %c[n]\n\t"
-        "movq 8*(tessarinColumn+1)(%[t]), %%r10\n\t"
-        "mulx 8*tessarinColumn(%[x]), %%r8, %%r9\n\t"
-        "adcx %%r8, %%r11\n\t"
-        "adox %%r9, %%r10\n\t"
-        "movq %%r11, 8*tessarinColumn-%c[down](%[t])\n\t"
-        "movq %%r10, %%r11\n\t"
-        ".set tessarinColumn, tessarinColumn+1\n\t"
-        ".endr\n\t"
-        // r11 is t[n] with the last high half added; CF belongs to t[n], OF to t[n + 1].
+        ADX_ROW_COLUMNS
+        // OF belongs to t[n + 1].
         "movl $0, %%r8d\n\t"
         "adcx %%r8, %%r11\n\t"
         "movq %c[top](%[t]), %%r10\n\t"
@@ -76,26 +83,14 @@ ADX_TARGET void multiplyFixed(uint64_t* r, const uint64_t* a, const uint64_t* b,
     subtractIfAtLeast(r, t, m, N);
 }
 
-// t[0..n] += x[0..n-1] * y + carry * 2^(64n), for n = N words, in addRow's
-// two carry chains; returns what carries out of t[n] (at most 3).
+// t[0..n] += x[0..n-1] * y + carry * 2^(64n), for n = N words; returns what
+// carries out of t[n] (at most 3).
 template <int N>
 ADX_INLINE uint64_t addRowWithCarry(uint64_t* t, const uint64_t* x, uint64_t y, uint64_t carry) {
     uint64_t out;
     asm volatile(
-        "xorl %%r8d, %%r8d\n\t"  // clears CF and OF
-        "movq (%[t]), %%r11\n\t"
-        ".set tessarinColumn, 0\n\t"
-        ".rept %c[n]\n\t"
-        "movq 8*(tessarinColumn+1)(%[t]), %%r10\n\t"
-        "mulx 8*tessarinColumn(%[x]), %%r8, %%r9\n\t"
-        "adcx %%r8, %%r11\n\t"
-        "adox %%r9, %%r10\n\t"
-        "movq %%r11, 8*tessarinColumn(%[t])\n\t"
-        "movq %%r10, %%r11\n\t"
-        ".set tessarinColumn, tessarinColumn+1\n\t"
-        ".endr\n\t"
-        // r11 is t[n] with the last high half added, which carried out OF;
-        // CF still belongs to t[n].
+        ADX_ROW_COLUMNS
+        // out = OF + the carries out of t[n] when CF and then carry go in.
         "movl $0, %%r8d\n\t"
         "movl $0, %k[out]\n\t"
         "adox %%r8, %[out]\n\t"
@@ -105,7 +100,7 @@ ADX_INLINE uint64_t addRowWithCarry(uint64_t* t, const uint64_t* x, uint64_t y, 
         "adcq $0, %[out]\n\t"
         "movq %%r11, %c[n8](%[t])\n\t"
         : [out] "=&r"(out)
-        : [t] "r"(t), [x] "r"(x), "d"(y), [carry] "r"(carry), [n] "i"(N), [n8] "i"(8 * N)
+        : [t] "r"(t), [x] "r"(x), "d"(y), [carry] "r"(carry), [n] "i"(N), [n8] "i"(8 * N), [down] "i"(0)
         : "r8", "r9", "r10", "r11", "cc", "memory");
     return out;
 }
