@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -368,7 +369,9 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setNameFilter(qs(request.filter));
-        if (!m_lastFolder.isEmpty()) dialog.setDirectory(m_lastFolder);
+        // The working folder until a file is chosen, not the folder Qt
+        // remembers from any other file dialog of the process.
+        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
         if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         QFileInfo chosen(dialog.selectedFiles().first());

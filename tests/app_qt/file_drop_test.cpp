@@ -11,11 +11,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QTimer>
+#include <QPointer>
 #include <QUrl>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
@@ -95,6 +96,43 @@ TEST_F(FileDropTest, DragsOfFoldersWebAddressesOrSeveralFilesOnABoxAreTurnedAway
     EXPECT_EQ(window.text(IdPlainFile), "plane.txt");
 }
 
+// Answers the next file dialog when it is on screen: notes the folder it
+// opened in, then chooses a file, or cancels. It acts on that dialog, from
+// the dialog's own event loop, so it needs no guess at when the dialog is up.
+class FileDialogAnswer : public QObject {
+public:
+    explicit FileDialogAnswer(std::string choose) : m_choose(std::move(choose)) { qApp->installEventFilter(this); }
+    ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
+
+    bool answered = false;
+    QString openedIn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show && !m_dialog) {
+            m_dialog = dialog;
+            QMetaObject::invokeMethod(this, [this] { answer(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void answer() {
+        answered = true;
+        openedIn = m_dialog->directory().absolutePath();
+        if (m_choose.empty()) {
+            m_dialog->reject();
+            return;
+        }
+        m_dialog->selectFile(QString::fromStdString(m_choose));
+        static_cast<QDialog*>(m_dialog.data())->accept();  // QFileDialog hides it
+    }
+
+    std::string m_choose;
+    QPointer<QFileDialog> m_dialog;
+};
+
 TEST_F(FileDropTest, FileDialogOpensInTheFolderOfTheLastChoice) {
     std::filesystem::create_directories(dir.path() / "one");
     std::filesystem::create_directories(dir.path() / "two");
@@ -114,24 +152,14 @@ TEST_F(FileDropTest, FileDialogOpensInTheFolderOfTheLastChoice) {
         {inOne, (dir.path() / "two").string(), ""},
     };
     for (const auto& step : steps) {
-        QString openedIn;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            openedIn = dialog->directory().absolutePath();
-            if (step.choose.empty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(qs(step.choose));
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
-        });
+        FileDialogAnswer answer(step.choose);
         OpenFileRequest request;
         request.initialName = step.initialName;
         request.filter = "*";
         const std::optional<std::string> chosen = window.openFileDialog(request);
+        ASSERT_TRUE(answer.answered) << "no file dialog was shown";
         EXPECT_EQ(chosen.value_or(""), step.choose);
-        EXPECT_EQ(openedIn, qs(step.expectedFolder)) << step.choose;
+        EXPECT_EQ(answer.openedIn, qs(step.expectedFolder)) << step.choose;
     }
 }
 
