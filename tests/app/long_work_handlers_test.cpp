@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 const std::string Cancelled = "処理を中止しました。\r\n";
 
 // Printable bytes, so the display handlers' log shows them as they are.
-std::string patternBytes(std::size_t size) {
+std::string printableBytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(' ' + i * 7 % 95);
     return bytes;
@@ -31,7 +31,7 @@ protected:
     OneThread oneThread;
     const TestKey& key = testKey512();
     static constexpr int Blocks = 10;  // of the plain file's record at 512 bits
-    const std::string plain = patternBytes(63 * Blocks - 4 - 20);
+    const std::string plain = printableBytes(63 * Blocks - 4 - 20);
 
     LongWork() {
         useKey(key);
@@ -58,7 +58,7 @@ struct HandlerCase {
     const char* output;
     bool decrypts;
 };
-const HandlerCase FileHandlers[] = {
+const HandlerCase FileHandlerCases[] = {
     {"encrypt", &CTessarinDlg::OnEncryptFile, "encrypt.enc", false},
     {"encrypt quietly", &CTessarinDlg::OnEncryptFileQuiet, "encrypt.enc", false},
     {"decrypt", &CTessarinDlg::OnDecryptFile, "decrypt.txt", true},
@@ -70,7 +70,7 @@ const HandlerCase FileHandlers[] = {
 TEST_F(LongWork, CancelAtTheFirstAMiddleAndTheLastBlockLeavesTheOldOutput) {
     encryptFirst();
     const std::string cipher = readFile("encrypt.enc");
-    for (const HandlerCase& c : FileHandlers) {
+    for (const HandlerCase& c : FileHandlerCases) {
         for (long question : {1L, 5L, long{Blocks}}) {
             SCOPED_TRACE(testing::Message() << c.name << ", cancel at question " << question);
             writeFile("encrypt.enc", cipher);
@@ -96,7 +96,7 @@ TEST_F(LongWork, CancelAtTheFirstAMiddleAndTheLastBlockLeavesTheOldOutput) {
 
 TEST_F(LongWork, ProgressNeverGoesBackAndReachesTheWholeFile) {
     encryptFirst();
-    for (const HandlerCase& c : FileHandlers) {
+    for (const HandlerCase& c : FileHandlerCases) {
         SCOPED_TRACE(c.name);
         host.progressCalls.clear();
         host.workStarts.clear();

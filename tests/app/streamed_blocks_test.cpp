@@ -67,7 +67,7 @@ std::string randomBytes(std::size_t size, std::mt19937_64& rng) {
 }
 
 // The decrypted file of one engine call over the whole ciphertext.
-std::string payloadOf(const std::string& record) {
+std::string decryptedFileOf(const std::string& record) {
     std::span<const unsigned char> p =
         recordPayload(reinterpret_cast<const unsigned char*>(record.data()), static_cast<int>(record.size()));
     return std::string(p.begin(), p.end());
@@ -122,7 +122,7 @@ TEST_F(StreamedBlocks, ForeignCiphertextGivesThePayloadOfOneCall) {
             const std::string record = oracleBlocks(cipher.bytes, 4, 3, k.privateHex(), k.modulusHex());
             Streamed d = run(decryptStreamed, 32, privateKey(k), cipher, 2 * 4);
             EXPECT_EQ(d.outcome.result, ResultOk);
-            EXPECT_EQ(d.written, payloadOf(record)) << size << " bytes, trial " << trial;
+            EXPECT_EQ(d.written, decryptedFileOf(record)) << size << " bytes, trial " << trial;
         }
     }
 }

@@ -12,10 +12,9 @@
 #include <QTranslator>
 
 #include "app/qt/qt_app.h"
+#include "tests/app_qt/qt_text.h"
 
 namespace {
-
-QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // InitApplication for one test; Qt's English comes back afterwards, for the
 // tests that follow.

@@ -21,10 +21,9 @@
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
 #include "testing/temp_dir.h"
+#include "tests/app_qt/qt_text.h"
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Drags the URLs over a widget and drops them there, as a file manager does;
 // returns whether the widget accepted the drag.

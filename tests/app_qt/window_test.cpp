@@ -23,10 +23,9 @@
 #include "app/qt/qt_log_pane.h"
 #include "app/qt/qt_main_window.h"
 #include "testing/temp_dir.h"
+#include "tests/app_qt/qt_text.h"
 
 namespace {
-
-QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // Dialog units through the dialog font, as Windows measures it: the average of
 // the 52 Latin letters, and the line height.

@@ -15,7 +15,7 @@
 namespace {
 
 // |v| as a plain number with exactly `length` allocated digits.
-BigNum withLength(const mpz_class& v, int length) {
+BigNum withAllocatedLength(const mpz_class& v, int length) {
     BigNum x = fromMpz(v);
     x.resize(length, 4);
     x.isComplex = 0;
@@ -31,14 +31,15 @@ TEST(AllocationSweep, TransformProductsReportEveryFailureAndKeepTheirOperands) {
         bool square;
         std::function<BigNum(const BigNum&, const BigNum&)> product;
     } cases[] = {
-        {"fast path", withLength(u, 16), withLength(v, 8), false, fftProduct},
-        {"fast path squaring", withLength(u, 16), BigNum(), true, fftProduct},
-        {"direct path by length", withLength(u, 24), withLength(v, 8), false, fftProduct},
-        {"direct product", withLength(u, 12), withLength(v, 12), false, dftProduct},
-        {"direct product squaring", withLength(u, 12), BigNum(), true, dftProduct},
+        {"fast path", withAllocatedLength(u, 16), withAllocatedLength(v, 8), false, fftProduct},
+        {"fast path squaring", withAllocatedLength(u, 16), BigNum(), true, fftProduct},
+        {"direct path by length", withAllocatedLength(u, 24), withAllocatedLength(v, 8), false, fftProduct},
+        {"direct product", withAllocatedLength(u, 12), withAllocatedLength(v, 12), false, dftProduct},
+        {"direct product squaring", withAllocatedLength(u, 12), BigNum(), true, dftProduct},
         // Beyond the cached tables: twiddle rows are computed into scratch
         // space obtained for each product.
-        {"direct product with scratch twiddles", withLength(u, 260), withLength(v, 8), false, dftProduct},
+        {"direct product with scratch twiddles", withAllocatedLength(u, 260), withAllocatedLength(v, 8), false,
+         dftProduct},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20260314;
+constexpr unsigned long long CipherSeed = 20260314;
 
 int blocksOf(int length, int blockBytes) { return (length + blockBytes - 1) / blockBytes; }
 
@@ -55,7 +55,7 @@ void expectRoundTrip(const GmpKeyPair& key, const std::string& plain) {
 
 class BlockCipher : public ::testing::Test {
 protected:
-    static const GmpKeyPair& key(int bits) { return sharedGmpKeyPair(bits, Seed); }
+    static const GmpKeyPair& key(int bits) { return sharedGmpKeyPair(bits, CipherSeed); }
 };
 
 // Every key size, with one short block at the two largest: the block loop is the
@@ -67,7 +67,7 @@ TEST_F(BlockCipher, RoundTripsAtEveryKeySize) {
     };
     const Case cases[] = {{32, 10}, {33, 9}, {512, 200}, {1024, 300}, {1536, 20}, {2048, 20}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(c.bits));
+        SCOPED_TRACE("seed " + std::to_string(CipherSeed) + " bits " + std::to_string(c.bits));
         expectRoundTrip(key(c.bits), patternBytes(c.length, c.bits));
     }
 }

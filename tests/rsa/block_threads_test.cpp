@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20261214;
+constexpr unsigned long long ThreadsSeed = 20261214;
 
 using HookedOperation = int (*)(int, const char*, const char*, int, const unsigned char*, int*, unsigned char**,
                                 const BlockOptions&);
@@ -43,7 +43,7 @@ Delivered call(HookedOperation operation, int keyBits, const std::string& modulu
     return d;
 }
 
-std::string patternBytes(int length, int salt) {
+std::string saltedBytes(int length, int salt) {
     std::string s(static_cast<std::size_t>(length), '\0');
     for (int i = 0; i < length; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((i * 131 + salt) & 0xFF);
     return s;
@@ -54,7 +54,7 @@ class BlockThreads : public ::testing::Test {
 protected:
     static constexpr int Bits = 64, CipherBytes = 8, PlainBytes = 7;
     static const GmpKeyPair& key() {
-        static std::mt19937_64 rng(Seed);
+        static std::mt19937_64 rng(ThreadsSeed);
         static const GmpKeyPair k = makeGmpKeyPair(Bits, rng);
         return k;
     }
@@ -65,7 +65,7 @@ protected:
 // Block counts around the points where the blocks divide among the threads:
 // none, one, one fewer and one more than the threads, twice as many.
 TEST_F(BlockThreads, EveryThreadCountGivesTheSameBytes) {
-    SCOPED_TRACE(testing::Message() << "seed " << Seed);
+    SCOPED_TRACE(testing::Message() << "seed " << ThreadsSeed);
     const GmpKeyPair& k = key();
     for (int threads : {1, 2, 3, 7, 16}) {
         for (int blocks : {0, 1, 2, threads - 1, threads, threads + 1, 2 * threads - 1, 2 * threads + 1, 100}) {
@@ -75,7 +75,7 @@ TEST_F(BlockThreads, EveryThreadCountGivesTheSameBytes) {
             options.threads = threads;
             // The last block is short, except for whole multiples.
             const int length = blocks == 0 ? 0 : blocks * PlainBytes - (blocks % 3);
-            const std::string plain = patternBytes(length, threads + blocks);
+            const std::string plain = saltedBytes(length, threads + blocks);
             Delivered encrypted = call(encryptBlocksWith, Bits, k.modulusHex(), k.publicHex(), plain, options,
                                        encryptBuffer(length));
             ASSERT_EQ(encrypted.result, ResultOk);
@@ -97,7 +97,7 @@ TEST_F(BlockThreads, EveryThreadCountGivesTheSameBytes) {
 TEST_F(BlockThreads, CancelKeepsTheBlocksDoneAndZeroesTheRest) {
     const GmpKeyPair& k = key();
     const int blocks = 10;
-    const std::string plain = patternBytes(blocks * PlainBytes, 5);
+    const std::string plain = saltedBytes(blocks * PlainBytes, 5);
     const std::string expected = oracleBlocks(plain, PlainBytes, CipherBytes, k.publicHex(), k.modulusHex());
     struct Case {
         const char* where;
@@ -123,7 +123,7 @@ TEST_F(BlockThreads, CancelKeepsTheBlocksDoneAndZeroesTheRest) {
 // prefix of whole blocks, and nothing after it.
 TEST_F(BlockThreads, CancelOnSeveralThreadsKeepsAPrefix) {
     const GmpKeyPair& k = key();
-    const std::string cipher = oracleBlocks(patternBytes(400 * PlainBytes, 6), PlainBytes, CipherBytes,
+    const std::string cipher = oracleBlocks(saltedBytes(400 * PlainBytes, 6), PlainBytes, CipherBytes,
                                             k.publicHex(), k.modulusHex());
     const std::string plain = oracleBlocks(cipher, CipherBytes, PlainBytes, k.privateHex(), k.modulusHex());
     for (int cancelAt : {0, 1, 50}) {
@@ -151,7 +151,7 @@ TEST_F(BlockThreads, CancelOnSeveralThreadsKeepsAPrefix) {
 TEST_F(BlockThreads, ProgressNeverGoesBackAndReachesTheTotal) {
     const GmpKeyPair& k = key();
     const int blocks = 300;
-    const std::string plain = patternBytes(blocks * PlainBytes - 2, 7);
+    const std::string plain = saltedBytes(blocks * PlainBytes - 2, 7);
     for (int threads : {1, 2, 5}) {
         SCOPED_TRACE(threads);
         std::vector<long long> reported;
@@ -176,7 +176,7 @@ TEST_F(BlockThreads, FailureOnEveryThreadDeliversNothing) {
     for (int threads : {2, 8}) {
         BlockOptions options;
         options.threads = threads;
-        const std::string plain = patternBytes(50 * PlainBytes, 8);
+        const std::string plain = saltedBytes(50 * PlainBytes, 8);
         Delivered d = call(encryptBlocksWith, Bits, "0", "10001", plain, options,
                            encryptBuffer(static_cast<int>(plain.size())));
         EXPECT_EQ(d.result, ResultArithmetic);

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20261214;
+constexpr unsigned long long CrtSeed = 20261214;
 
 struct Key {
     std::string what;
@@ -65,7 +65,7 @@ Key keyFromOpenSsl(int bits, unsigned long e) {
 }
 
 // Every field and every allocated digit of the real part, and the imaginary part's shape.
-void expectSameRecord(const BigNum& crt, const BigNum& reference) {
+void expectSameRealRecord(const BigNum& crt, const BigNum& reference) {
     ASSERT_EQ(crt.reLen, reference.reLen);
     EXPECT_EQ(crt.reSign, reference.reSign);
     EXPECT_EQ(crt.isComplex, reference.isComplex);
@@ -94,7 +94,7 @@ void expectCrtMatchesReference(const Key& key, const CrtKey& crt, int randomCoun
         const BigNum block = fromMpz(c);
         std::optional<BigNum> result = crt.decrypt(block);
         ASSERT_TRUE(result.has_value());
-        expectSameRecord(*result, powModReference(block, d, n));
+        expectSameRealRecord(*result, powModReference(block, d, n));
     }
 }
 
@@ -116,7 +116,7 @@ PrivateKeyParts partsOf(const Key& key) {
 }
 
 TEST_F(CrtKeyTest, MatchesTheReferenceForKeysOfEveryOrigin) {
-    std::mt19937_64 rng(Seed);
+    std::mt19937_64 rng(CrtSeed);
     struct Case {
         Key key;
         bool guessable;  // e is among the exponents tried without being told
@@ -128,7 +128,7 @@ TEST_F(CrtKeyTest, MatchesTheReferenceForKeysOfEveryOrigin) {
         {keyFromOpenSsl(1024, 3), false, 3},     {keyFromOpenSsl(2048, 0x10001 + 0x2000), false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key.what + " seed " + std::to_string(Seed));
+        SCOPED_TRACE(c.key.what + " seed " + std::to_string(CrtSeed));
         const BigNum n = fromMpz(c.key.n), e = fromMpz(c.key.e), d = fromMpz(c.key.d);
         std::shared_ptr<const CrtKey> told = CrtKey::recover(n, d, &e);
         ASSERT_NE(told, nullptr);
@@ -140,7 +140,7 @@ TEST_F(CrtKeyTest, MatchesTheReferenceForKeysOfEveryOrigin) {
 
 // Once per key: asking again gives the very same key, found or not.
 TEST_F(CrtKeyTest, RemembersEachKey) {
-    std::mt19937_64 rng(Seed + 1);
+    std::mt19937_64 rng(CrtSeed + 1);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const BigNum n = fromMpz(key.n), e = fromMpz(key.e), d = fromMpz(key.d);
     std::shared_ptr<const CrtKey> first = CrtKey::recover(n, d, &e);
@@ -153,7 +153,7 @@ TEST_F(CrtKeyTest, RemembersEachKey) {
 
 // What is no key of two primes gives no CRT key: the plain path serves it.
 TEST_F(CrtKeyTest, NoKeyForWhatCannotBeFactored) {
-    std::mt19937_64 rng(Seed + 2);
+    std::mt19937_64 rng(CrtSeed + 2);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const mpz_class unguessable = 65537 + 2 * 40;
     mpz_class lambda, d;
@@ -179,7 +179,7 @@ TEST_F(CrtKeyTest, NoKeyForWhatCannotBeFactored) {
 // Wrong factors forced in: every result fails its check, and BlockPower gives
 // the plain path's digits all the same.
 TEST_F(CrtKeyTest, WrongFactorsFallBackToThePlainPath) {
-    std::mt19937_64 rng(Seed + 3);
+    std::mt19937_64 rng(CrtSeed + 3);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const GmpKeyPair other = makeGmpKeyPair(512, rng);
     const BigNum n = fromMpz(key.n), e = fromMpz(key.e), d = fromMpz(key.d);
@@ -198,7 +198,7 @@ TEST_F(CrtKeyTest, WrongFactorsFallBackToThePlainPath) {
         } else {
             ++refused;
         }
-        expectSameRecord(power(block), reference);
+        expectSameRealRecord(power(block), reference);
     }
     EXPECT_GE(refused, 8);
 }
@@ -206,7 +206,7 @@ TEST_F(CrtKeyTest, WrongFactorsFallBackToThePlainPath) {
 // decryptBlocksWith gives decryptBlocks' bytes whatever it is told of the
 // public exponent: the right one, a wrong one, none, or a text that is no number.
 TEST_F(CrtKeyTest, DecryptionOutputDoesNotDependOnThePublicExponent) {
-    std::mt19937_64 rng(Seed + 4);
+    std::mt19937_64 rng(CrtSeed + 4);
     const Key unguessable = keyFromOpenSsl(1024, 3);
     const GmpKeyPair gmpKey = makeGmpKeyPair(1024, rng);
     const Key guessable{"GMP 1024", gmpKey.n, gmpKey.e, gmpKey.d};

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20260312;
+constexpr unsigned long long DivisionSeed = 20260312;
 
 void expectDivision(const mpz_class& A, const mpz_class& M) {
     BigNum a = fromMpz(A), m = fromMpz(M);
@@ -113,13 +113,13 @@ TEST(Division, EstimateCorrectionExtremes) {
 // Every divisor size the engine uses, one-digit divisors included, with
 // dividends up to twice the divisor's length (a product before reduction).
 TEST(Division, AgreesWithGmpOnRandomOperands) {
-    std::mt19937_64 rng(Seed);
+    std::mt19937_64 rng(DivisionSeed);
     for (int i = 0; i < 400; ++i) {
         int divisorDigits = i < 40 ? 1 : 1 + static_cast<int>(rng() % 128);
         int dividendDigits = 1 + static_cast<int>(rng() % (2 * divisorDigits + 2));
         mpz_class M = randomMagnitude(rng, divisorDigits);
         mpz_class A = randomMagnitude(rng, dividendDigits);
-        SCOPED_TRACE("seed " + std::to_string(Seed) + " case " + std::to_string(i));
+        SCOPED_TRACE("seed " + std::to_string(DivisionSeed) + " case " + std::to_string(i));
         expectDivision(A, M);
     }
 }

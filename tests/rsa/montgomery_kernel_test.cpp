@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20260401;
+constexpr unsigned long long KernelSeed = 20260401;
 
 // Plain little-endian limbs of `bits` bits.
 std::vector<uint64_t> limbsOfMpz(mpz_class v, int n, int bits) {
@@ -148,10 +148,11 @@ protected:
 
 TEST_P(Kernels, ProductsWithinTheWorkingRangeAgreeWithGmp) {
     const MontgomeryKernel& kernel = *GetParam();
-    std::mt19937_64 rng(Seed);
+    std::mt19937_64 rng(KernelSeed);
     for (int bits : sizesFor(kernel)) {
         for (bool paired : {false, true}) {
-            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(bits) + (paired ? " paired shape" : ""));
+            SCOPED_TRACE("seed " + std::to_string(KernelSeed) + " bits " + std::to_string(bits) +
+                         (paired ? " paired shape" : ""));
             mpz_class m = oddModulus(rng, bits);
             KernelHarness h(kernel, m, paired);
             mpz_class range = m * kernel.slack();
@@ -172,7 +173,7 @@ TEST_P(Kernels, ProductsWithinTheWorkingRangeAgreeWithGmp) {
 // both at the top of the working range, or any stored value times m - 1.
 TEST_P(Kernels, ExtremeOperands) {
     const MontgomeryKernel& kernel = *GetParam();
-    std::mt19937_64 rng(Seed + 1);
+    std::mt19937_64 rng(KernelSeed + 1);
     for (int bits : sizesFor(kernel)) {
         for (bool allOnesModulus : {false, true}) {
             SCOPED_TRACE("bits " + std::to_string(bits) + (allOnesModulus ? " all-ones" : ""));

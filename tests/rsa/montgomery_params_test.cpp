@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20260402;
+constexpr unsigned long long ParamsSeed = 20260402;
 
 std::vector<const MontgomeryKernel*> kernelsFor(int bits) {
     std::vector<const MontgomeryKernel*> kernels;
@@ -59,7 +59,7 @@ TEST(MontgomeryParams, SuitsOddModuliOnly) {
 }
 
 TEST(MontgomeryParams, AgreesWithGmpAtEveryKeySize) {
-    forEachRandomPowMod(Seed,
+    forEachRandomPowMod(ParamsSeed,
                         {{17, 6}, {64, 6}, {65, 6}, {256, 4}, {511, 3}, {512, 4}, {1024, 3},
                          {1536, 2}, {2048, 3}, {2078, 1}, {2079, 1}, {3000, 1}},
                         1, [](const mpz_class& x, const mpz_class& y, const mpz_class& m) {
@@ -68,7 +68,7 @@ TEST(MontgomeryParams, AgreesWithGmpAtEveryKeySize) {
 }
 
 TEST(MontgomeryParams, Edges) {
-    forEachEdgeSize(Seed + 1, {2, 17, 52, 512, 1024, 2048}, [](const EdgeOperands& e) {
+    forEachEdgeSize(ParamsSeed + 1, {2, 17, 52, 512, 1024, 2048}, [](const EdgeOperands& e) {
         const auto& [x, y, m, ones] = e;
         const mpz_class cases[][3] = {
             {x, 0, m},           {x, 1, m},          {0, y, m},          {0, 0, m},
@@ -98,14 +98,14 @@ TEST(MontgomeryParams, ImaginaryPartsPlayNoRole) {
 // long exponents mixed. Half the calls share one workspace, which serves the
 // small modulus first and then grows for the large one.
 TEST(MontgomeryParams, ServesManyCallsFromOneSetUp) {
-    std::mt19937_64 rng(Seed + 2);
+    std::mt19937_64 rng(ParamsSeed + 2);
     MontgomeryWorkspace shared;
     for (int bits : {512, 2048}) {
         mpz_class m = oddModulus(rng, bits);
         BigNum modulus = fromMpz(m);
         MontgomeryParams params(modulus);
         for (int i = 0; i < 6; ++i) {
-            SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits) +
+            SCOPED_TRACE("seed " + std::to_string(ParamsSeed + 2) + " bits " + std::to_string(bits) +
                          " call " + std::to_string(i));
             mpz_class x = mpz_class(randomMpzBits(rng, bits) % m);
             mpz_class y = i % 2 == 0 ? randomMpzBits(rng, bits) : mpz_class(65537 + i);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20260403;
+constexpr unsigned long long MontgomerySeed = 20260403;
 
 // Every field and every allocated digit of both parts.
 void expectSameRecord(const BigNum& fast, const BigNum& reference) {
@@ -63,7 +63,7 @@ TEST(PowModPath, MatchesTheReference) {
 
 // Each size's case 0 has the exponent 65537, the others full exponents.
 TEST_P(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
-    forEachRandomPowMod(Seed,
+    forEachRandomPowMod(MontgomerySeed,
                         {{17, 7}, {64, 7}, {100, 5}, {256, 4}, {512, 4},
                          {768, 3}, {1024, 3}, {1536, 2}, {2048, 2}},
                         0, [this](const mpz_class& x, const mpz_class& y, const mpz_class& m) {
@@ -72,7 +72,7 @@ TEST_P(MontgomeryPowMod, MatchesTheReferenceAtEveryKeySize) {
 }
 
 TEST_P(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
-    forEachEdgeSize(Seed + 1, {17, 64, 512}, [this](const EdgeOperands& e) {
+    forEachEdgeSize(MontgomerySeed + 1, {17, 64, 512}, [this](const EdgeOperands& e) {
         const auto& [x, y, m, ones] = e;
         const mpz_class cases[][3] = {
             {x, 0, m},     {x, 1, m},         {x, 2, m},          {0, y, m},
@@ -89,9 +89,9 @@ TEST_P(MontgomeryPowMod, MatchesTheReferenceAtTheEdges) {
 // held to the reference: moduli of one size, exponents of other lengths
 // (the shorter one padded with zero windows), bases at and above the modulus.
 TEST_P(MontgomeryPowMod, PairsMatchTheReference) {
-    std::mt19937_64 rng(Seed + 2);
+    std::mt19937_64 rng(MontgomerySeed + 2);
     for (int bits : {64, 256, 512, 1024}) {
-        SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits));
+        SCOPED_TRACE("seed " + std::to_string(MontgomerySeed + 2) + " bits " + std::to_string(bits));
         const mpz_class m1 = oddModulus(rng, bits), m2 = oddModulus(rng, bits);
         const mpz_class x = mpz_class(randomMpzBits(rng, bits) % m1), y = randomMpzBits(rng, bits);
         const mpz_class cases[][4] = {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned long long Seed = 20260313;
+constexpr unsigned long long PowModSeed = 20260313;
 
 using PowModFunction = BigNum (*)(const BigNum&, const BigNum&, const BigNum&);
 
@@ -78,7 +78,7 @@ TEST_P(PowMod, NegativeExponentCountsByItsMagnitude) {
 // The base is not reduced beforehand: a base above the modulus, as a block
 // read from bytes may be, gives the same result as its residue.
 TEST_P(PowMod, BaseAboveTheModulus) {
-    std::mt19937_64 rng(Seed);
+    std::mt19937_64 rng(PowModSeed);
     mpz_class m = oddModulus(rng, 200), x = randomMagnitude(rng, 30);
     EXPECT_EQ(toMpz(powMod(fromMpz(x), BigNum(65537), fromMpz(m))), gmpPowMod(x, 65537, m));
 }
@@ -93,10 +93,10 @@ TEST_P(PowMod, AgreesWithGmpAtEveryModulusSize) {
     };
     const Size sizes[] = {{17, 20}, {64, 20}, {256, 8}, {512, 4}, {768, 2},
                           {1024, 2}, {1536, 1}, {2048, 1}};
-    std::mt19937_64 rng(Seed);
+    std::mt19937_64 rng(PowModSeed);
     for (const Size& size : sizes) {
         for (int i = 0; i < size.cases; ++i) {
-            SCOPED_TRACE("seed " + std::to_string(Seed) + " bits " + std::to_string(size.bits) +
+            SCOPED_TRACE("seed " + std::to_string(PowModSeed) + " bits " + std::to_string(size.bits) +
                          " case " + std::to_string(i));
             mpz_class m = size.bits == 17 ? mpz_class(randomMagnitude(rng, 1) + 2)
                                           : oddModulus(rng, size.bits);
