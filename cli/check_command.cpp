@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char Help[] =
+constexpr char CheckHelp[] =
     "Usage: tessarin-cli check KEYFILE...\n"
     "\n"
     "Says what each key file is (encryption or decryption key, size) and refuses\n"
@@ -74,7 +74,7 @@ int runCheck(std::vector<char*> args) {
     bool help = false;
     const auto files = parseOptions("check", std::move(args), {{"help", false, 'h'}},
                                     [&](int code, const char*) { help = help || code == 'h'; });
-    if (help) return printHelp(Help);
+    if (help) return printHelp(CheckHelp);
     if (files.empty()) throw UsageError("no key file given");
 
     int status = ExitOk;

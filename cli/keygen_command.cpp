@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char Help[] =
+constexpr char KeygenHelp[] =
     "Usage: tessarin-cli keygen --bits BITS [-e FILE] [-d FILE] [--force]\n"
     "\n"
     "Makes an RSA key pair of BITS bits (512, 1024, 1536 or 2048) and writes the\n"
@@ -48,7 +48,7 @@ int runKeygen(std::vector<char*> args) {
                                            if (code == 'f') paths.replace = true;
                                            if (code == 'h') help = true;
                                        });
-    if (help) return printHelp(Help);
+    if (help) return printHelp(KeygenHelp);
     if (!operands.empty()) throw UsageError("unexpected argument " + operands.front());
     if (bits == 0) throw UsageError("--bits is required");
     requireTwoFiles(paths);
