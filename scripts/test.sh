@@ -8,11 +8,15 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-bash scripts/build.sh build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_BUILD_TESTS=ON -DTESSARIN_WERROR=ON
+# Line tables are all that test failures and sanitizer reports need (file,
+# line and inlined calls), and the machine code is the same as with -g.
+optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+           -DTESSARIN_BUILD_TESTS=ON -DTESSARIN_WERROR=ON)
+
+bash scripts/build.sh build-tests "${optimised[@]}"
 ctest --test-dir build-tests --output-on-failure -j "$jobs"
 
-bash scripts/build.sh build-tests-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_BUILD_TESTS=ON \
-  -DTESSARIN_SANITIZE=ON -DTESSARIN_WERROR=ON
+bash scripts/build.sh build-tests-sanitize "${optimised[@]}" -DTESSARIN_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build-tests-sanitize --output-on-failure -j "$jobs"
