@@ -209,14 +209,14 @@ TEST_P(Kernels, ExtremeOperands) {
 TEST_P(Kernels, MultiplesWithAnAllOnesLowLimb) {
     const MontgomeryKernel& kernel = *GetParam();
     const int limbBits = kernel.limbBits();
-    std::mt19937_64 rng(Seed + 2);
+    std::mt19937_64 rng(KernelSeed + 2);
     for (int bits : sizesFor(kernel)) {
         if (bits + limbBits > kernel.maxModulusBits()) continue;
         const mpz_class m = oddModulus(rng, bits);
         const mpz_class multiple = m * mpz_class(negativeInverse(limbsOfMpz(m, 1, limbBits)[0], limbBits));
         ASSERT_EQ(mpz_class(multiple + 1) % (mpz_class(1) << limbBits), 0);
         for (bool paired : {false, true}) {
-            SCOPED_TRACE("seed " + std::to_string(Seed + 2) + " bits " + std::to_string(bits) +
+            SCOPED_TRACE("seed " + std::to_string(KernelSeed + 2) + " bits " + std::to_string(bits) +
                          (paired ? " paired shape" : ""));
             KernelHarness h(kernel, multiple, paired);
             const mpz_class range = multiple * kernel.slack();
