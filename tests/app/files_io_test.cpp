@@ -11,14 +11,9 @@
 #include "app/files/file_record.h"
 #include "app/files/output_file.h"
 #include "testing/temp_dir.h"
+#include "tests/support/record_payload.h"
 
 namespace {
-
-
-std::string payloadOf(const std::string& record) {
-    auto bytes = recordPayload(reinterpret_cast<const unsigned char*>(record.data()), static_cast<int>(record.size()));
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 TEST(RecordPayload, RunsFromByteFourForTheAnnouncedSizeNeverPastTheOutput) {
     const std::string tail = "abcdefgh";
@@ -37,8 +32,8 @@ TEST(RecordPayload, RunsFromByteFourForTheAnnouncedSizeNeverPastTheOutput) {
         {"2^32 - 4: the end wraps to 0", std::string("\xFC\xFF\xFF\xFF", 4), ""},
         {"2^32 - 1: the end wraps to 3", std::string("\xFF\xFF\xFF\xFF", 4), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(payloadOf(c.sizeField + tail), c.payload) << c.name;
-    EXPECT_EQ(payloadOf(std::string("\x03\0\0", 3)), "");
+    for (const Case& c : cases) EXPECT_EQ(recordPayloadText(c.sizeField + tail), c.payload) << c.name;
+    EXPECT_EQ(recordPayloadText(std::string("\x03\0\0", 3)), "");
     EXPECT_TRUE(recordPayload(nullptr, 0).empty());
 }
 

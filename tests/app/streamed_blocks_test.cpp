@@ -15,6 +15,7 @@
 #include "testing/gmp_keys.h"
 #include "testing/one_thread.h"
 #include "tests/support/progress_checks.h"
+#include "tests/support/record_payload.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {
@@ -66,13 +67,6 @@ std::string randomBytes(std::size_t size, std::mt19937_64& rng) {
     return s;
 }
 
-// The decrypted file of one engine call over the whole ciphertext.
-std::string decryptedFileOf(const std::string& record) {
-    std::span<const unsigned char> p =
-        recordPayload(reinterpret_cast<const unsigned char*>(record.data()), static_cast<int>(record.size()));
-    return std::string(p.begin(), p.end());
-}
-
 class StreamedBlocks : public ::testing::Test {
 protected:
     static const GmpKeyPair& key(int bits) { return sharedGmpKeyPair(bits, Seed); }
@@ -122,7 +116,7 @@ TEST_F(StreamedBlocks, ForeignCiphertextGivesThePayloadOfOneCall) {
             const std::string record = oracleBlocks(cipher.bytes, 4, 3, k.privateHex(), k.modulusHex());
             Streamed d = run(decryptStreamed, 32, privateKey(k), cipher, 2 * 4);
             EXPECT_EQ(d.outcome.result, ResultOk);
-            EXPECT_EQ(d.written, decryptedFileOf(record)) << size << " bytes, trial " << trial;
+            EXPECT_EQ(d.written, recordPayloadText(record)) << size << " bytes, trial " << trial;
         }
     }
 }
