@@ -49,10 +49,10 @@ public:
 
     // The round of `first` with base a1 and that of `second` with base a2
     // (the same test or two tests), their powers a^d raised side by side
-    // where the two moduli's parameters allow it.
+    // where the kernel interleaves the two moduli's products.
     static std::pair<bool, bool> passRounds(MillerRabin& first, const BigNum& a1, MillerRabin& second,
                                             const BigNum& a2) {
-        if (!MontgomeryParams::canPair(first.modN_, second.modN_)) {
+        if (!MontgomeryParams::pairingPays(first.modN_, second.modN_)) {
             const bool firstPasses = first.passesRound(a1);
             return {firstPasses, second.passesRound(a2)};
         }
