@@ -5,8 +5,10 @@
 // size twice: modulo the modulus as given, and modulo its multiple with an
 // all-ones lowest limb, which is what exponentiations use.
 // Without access to the cycle counter the core clock is measured first, by a
-// chain of dependent additions (one per cycle); each product's time is the
-// least over many runs, so load on the machine only lengthens the run.
+// chain of dependent additions (one per cycle). The clock and each product's
+// time are the least over many short runs, so that time taken from this
+// virtual CPU by others (which still counts as this thread's) weighs on
+// neither, and load on the machine only lengthens the run.
 
 #include <time.h>
 
@@ -31,9 +33,10 @@ double threadSeconds() {
 
 // Core cycles per second: a loop of dependent additions takes one cycle each.
 double coreHertz() {
-    constexpr long Additions = 200'000'000;
+    constexpr long Additions = 1'000'000;
+    constexpr int Trials = 400;
     double best = 1e9;
-    for (int trial = 0; trial < 3; ++trial) {
+    for (int trial = 0; trial < Trials; ++trial) {
         long counter = Additions, sum = 0;
         const double start = threadSeconds();
         asm volatile("1:\n\t"
