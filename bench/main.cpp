@@ -134,7 +134,7 @@ void printTable(const std::vector<ComparisonRow>& rows,
         auto theirs = medians.find(benchmarkName(row, 2));
         if (ours != medians.end() && theirs != medians.end() && theirs->second > 0) {
             char text[32];
-            std::snprintf(text, sizeof text, "%.1f x", ours->second / theirs->second);
+            std::snprintf(text, sizeof text, "%.2f x", ours->second / theirs->second);
             ratio = text;
         }
         std::printf("| %-34s | %12s | %10s | %10s | %10s |\n", row.work.c_str(), cells[0].c_str(),
