@@ -119,9 +119,9 @@ std::string formatMs(const std::map<std::string, double>& medians, const std::st
 void printTable(const std::vector<ComparisonRow>& rows,
                 const std::map<std::string, double>& medians) {
     std::printf("\nMedian CPU milliseconds per operation; ratio = tessarin / OpenSSL\n\n");
-    std::printf("| %-34s | %12s | %10s | %10s | %10s |\n", "work", "tessarin", "GMP", "OpenSSL",
+    std::printf("| %-36s | %12s | %10s | %10s | %10s |\n", "work", "tessarin", "GMP", "OpenSSL",
                 "ratio");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(14, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(14, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(12, '-').c_str());
     for (const ComparisonRow& row : rows) {
@@ -137,7 +137,7 @@ void printTable(const std::vector<ComparisonRow>& rows,
             std::snprintf(text, sizeof text, "%.2f x", ours->second / theirs->second);
             ratio = text;
         }
-        std::printf("| %-34s | %12s | %10s | %10s | %10s |\n", row.work.c_str(), cells[0].c_str(),
+        std::printf("| %-36s | %12s | %10s | %10s | %10s |\n", row.work.c_str(), cells[0].c_str(),
                     cells[1].c_str(), cells[2].c_str(), ratio.c_str());
     }
 }
