@@ -118,27 +118,27 @@ TessarinWindow::TessarinWindow(QWidget* parent)
 void TessarinWindow::buildControls(const DialogTemplate& layout) {
     DialogUnits units(font());
     m_keySizeRadios = new QButtonGroup(this);
-    for (const ControlDefinition& spec : layout.controls) {
-        QWidget* widget = createControl(spec);
-        QRect rect = units.rect(spec.rect);
+    for (const ControlDefinition& control : layout.controls) {
+        QWidget* widget = createControl(control);
+        QRect rect = units.rect(control.rect);
         // Qt's radio indicator is wider than the one the template was drawn
         // for; the radios have room to their right to show the whole caption.
-        if (spec.kind == ControlKind::Radio) rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+        if (control.kind == ControlKind::Radio) rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
         widget->setGeometry(rect);
-        if (spec.id != 0) {
-            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
-            m_controls[spec.id] = widget;
+        if (control.id != 0) {
+            widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+            m_controls[control.id] = widget;
         }
     }
 }
 
-QWidget* TessarinWindow::createControl(const ControlDefinition& spec) {
-    QString caption = QString::fromUtf8(spec.caption);
-    switch (spec.kind) {
+QWidget* TessarinWindow::createControl(const ControlDefinition& control) {
+    QString caption = QString::fromUtf8(control.caption);
+    switch (control.kind) {
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
             auto* button = new QPushButton(caption, this);
-            button->setDefault(spec.kind == ControlKind::DefaultButton);
+            button->setDefault(control.kind == ControlKind::DefaultButton);
             return button;
         }
         case ControlKind::Label: {
@@ -155,7 +155,7 @@ QWidget* TessarinWindow::createControl(const ControlDefinition& spec) {
             return m_log;
         case ControlKind::Radio: {
             auto* radio = new QRadioButton(caption, this);
-            m_keySizeRadios->addButton(radio, spec.id);
+            m_keySizeRadios->addButton(radio, control.id);
             return radio;
         }
         case ControlKind::GroupBox: {

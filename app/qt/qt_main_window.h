@@ -76,7 +76,7 @@ protected:
 
 private:
     void buildControls(const DialogTemplate& layout);
-    QWidget* createControl(const ControlDefinition& spec);
+    QWidget* createControl(const ControlDefinition& control);
     void connectHandlers();
     void acceptFileDrops();
     void runHandler(void (CTessarinDlg::*handler)());
