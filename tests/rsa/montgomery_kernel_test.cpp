@@ -131,7 +131,7 @@ mpz_class below(std::mt19937_64& rng, const mpz_class& bound) {
 // Every limb count up to 2048 bits (kernels unroll each one on its own), and
 // the edges of the limb sizes.
 std::vector<int> sizesFor(const MontgomeryKernel& kernel) {
-    std::vector<int> sizes = {2, 17, 52, 53, 64, 65, 104, 416, 417};
+    std::vector<int> sizes = {2, 17, 52, 53, 64, 65, 104, 416, 417, 1024};
     for (int limbs = 2; limbs * kernel.limbBits() <= 2048; ++limbs) sizes.push_back(limbs * kernel.limbBits() - 1);
     sizes.push_back(2048);
     if (kernel.maxModulusBits() < 4096) sizes.push_back(kernel.maxModulusBits());
@@ -204,8 +204,9 @@ TEST_P(Kernels, ExtremeOperands) {
 
 // Montgomery parameters may reduce modulo m * (-m^-1 mod 2^limbBits), whose
 // lowest limb is all ones (-1 mod 2^limbBits): a kernel may take a shorter
-// path for it. Products of such multiples, one at a time and in pairs, at
-// every size where the multiple fits, with random and extreme operands.
+// path for it. Products and squares of such multiples, one at a time and in
+// pairs, at every size where the multiple fits, with random and extreme
+// operands.
 TEST_P(Kernels, MultiplesWithAnAllOnesLowLimb) {
     const MontgomeryKernel& kernel = *GetParam();
     const int limbBits = kernel.limbBits();
@@ -230,6 +231,19 @@ TEST_P(Kernels, MultiplesWithAnAllOnesLowLimb) {
                 const auto [first, second] = h.multiplyPair(o[0], o[1], a, a);
                 EXPECT_EQ(first, product);
                 EXPECT_EQ(second % multiple, h.expected(a, a));
+            }
+            // Squares alone and in pairs (each checked against the product
+            // a * a), of operands a squaring takes: below slack * the multiple.
+            for (const mpz_class& x : {a, b, mpz_class(range - 1), mpz_class(0), mpz_class(1), mpz_class(multiple - 1)}) {
+                const mpz_class square = h.square(x);
+                EXPECT_LT(square, range);
+                EXPECT_EQ(square % multiple, h.expected(x, x));
+                const auto [first, second] = h.squarePair(x, b);
+                EXPECT_EQ(first, square);
+                EXPECT_EQ(second, h.square(b));
+                const auto [third, fourth] = h.squarePair(b, x);
+                EXPECT_EQ(third, second);
+                EXPECT_EQ(fourth, square);
             }
         }
     }
