@@ -145,6 +145,13 @@ inline int64_t digitAt(const BigNum& x, long long i) { return i < x.reLen ? digi
 inline bool bitAt(const BigNum& x, long long i) { return (digitAt(x, i / 16) >> (i % 16)) & 1; }
 // 1 when the real part has no non-zero digit (signs and imaginary part aside).
 inline bool isZero(const BigNum& x) { return x.reTop() < 0; }
+// |x| as a plain number: normalized, sign +1.
+inline BigNum magnitudeOf(const BigNum& x) {
+    BigNum m = x;
+    m.normalize();
+    m.reSign = 1;
+    return m;
+}
 
 // 1 when the lowest real digit is even.
 int isEven(const BigNum& x);

@@ -21,13 +21,6 @@ constexpr int GuessedExponents = 5;
 // Keys remembered by recover.
 constexpr std::size_t RememberedKeys = 8;
 
-BigNum magnitudeOf(const BigNum& x) {
-    BigNum m = x;
-    m.normalize();
-    m.reSign = 1;
-    return m;
-}
-
 // Whether e * d - 1 can be a multiple of lambda(n): a^(e d - 1) = 1 (mod n)
 // for a = 2. One exponentiation that rules out a wrong guess before the
 // search for a factor spends many.

@@ -10,14 +10,6 @@ namespace wn = word_numbers;
 
 namespace {
 
-// |x| as a plain, normalized number.
-BigNum magnitudeOf(const BigNum& x) {
-    BigNum m = x;
-    m.normalize();
-    m.reSign = 1;
-    return m;
-}
-
 // 64-bit words enough for the larger magnitude of a and b.
 int wordsFor(const BigNum& a, const BigNum& b) { return std::max(1, (std::max(a.bitLength(), b.bitLength()) + 63) / 64); }
 

@@ -24,14 +24,6 @@ BigNum drawBase(const BigNum& nMinusTwo) {
     return a;
 }
 
-// |x| as a plain, normalized number.
-BigNum magnitudeOf(const BigNum& x) {
-    BigNum n = x;
-    n.normalize();
-    n.reSign = 1;
-    return n;
-}
-
 // Miller-Rabin rounds on one odd n >= 5, with n - 1 = d * 2^s, d odd: every
 // round raises modulo n, so that is set up once for all of them, shaped for
 // products one at a time or two at a time (rounds in pairs).
