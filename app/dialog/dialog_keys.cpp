@@ -1,7 +1,11 @@
 // Making, loading and saving keys.
 
+#include <filesystem>
+#include <utility>
+
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
+#include "app/files/input_file.h"
 #include "app/files/key_file.h"
 #include "app/files/output_file.h"
 #include "app/dialog/key_sizes.h"
@@ -17,6 +21,19 @@ namespace {
 using EngineText = MallocPtr<char>;
 
 std::string textOrEmpty(const EngineText& text) { return text ? std::string(text.get()) : std::string(); }
+
+// Whether a regular file exists under `path` (or where its link leads) and
+// holds anything but `bytes`. One that cannot be read counts as different:
+// what it holds is unknown. Anything else in its place is no key to lose.
+bool holdsOtherBytes(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::optional<InputFile> file = InputFile::open(path);
+    if (!file || file->size() != static_cast<std::int64_t>(bytes.size())) return true;
+    std::string held(bytes.size() + 1, '\0');
+    const std::int64_t read = file->readFromStart(reinterpret_cast<unsigned char*>(held.data()), held.size());
+    return read != static_cast<std::int64_t>(bytes.size()) || held.compare(0, bytes.size(), bytes) != 0;
+}
 
 }  // namespace
 
@@ -46,6 +63,7 @@ void CTessarinDlg::OnMakeKeys() {
     m_host.setText(IdEncModulus, ok ? textOrEmpty(nText) : std::string());
     m_host.setText(IdDecModulus, ok ? textOrEmpty(nText) : std::string());
     m_keysMade = 1;
+    m_keysUnsaved = ok;
 }
 
 void CTessarinDlg::OnLoadEncryptionKey() { LoadKey(true); }
@@ -55,7 +73,7 @@ void CTessarinDlg::OnLoadDecryptionKey() { LoadKey(false); }
 // cannot be read, gets the same message as a cancelled dialog.
 void CTessarinDlg::LoadKey(bool encryptionKey) {
     std::optional<std::string> path =
-        m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true});
+        m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true, FileKind::KeyFile});
     std::optional<KeyFileLines> lines = path ? readKeyFileLines(*path) : std::nullopt;
     if (!lines) {
         m_host.messageBox(str::KeyFileNotFound);
@@ -91,13 +109,14 @@ void CTessarinDlg::LoadKey(bool encryptionKey) {
 // keys on screen so that the user can pick another name and save again. Both
 // files are written beside their targets first and put in place one right
 // after the other only when both were written, so a failure leaves the
-// previous pair as it was.
+// previous pair as it was. Key files that hold other keys are replaced
+// only when the user agrees: what those keys encrypted needs them.
 void CTessarinDlg::OnOK() {
     if (!m_keysMade) {
         m_host.messageBox(str::MakeKeysFirst);
         return;
     }
-    if (!DoDataExchange(true)) return;
+    if (!DoDataExchange(true) || !ReplacingKeyFilesAgreed()) return;
     std::optional<OutputFile> encryptionKey = WrittenKeyFile(m_encKeyFile, m_publicExp, m_encModulus, FileAccess::Shared);
     if (!encryptionKey) return;
     std::optional<OutputFile> decryptionKey =
@@ -107,7 +126,25 @@ void CTessarinDlg::OnOK() {
         !KeyFileStep(encryptionKey->flush(), m_encKeyFile) || !KeyFileStep(decryptionKey->flush(), m_decKeyFile) ||
         !KeyFileStep(encryptionKey->commit(), m_encKeyFile) || !KeyFileStep(decryptionKey->commit(), m_decKeyFile))
         return;
+    m_keysUnsaved = false;
     m_host.endDialog(IdOk);
+}
+
+bool CTessarinDlg::ReplacingKeyFilesAgreed() {
+    std::string replaced;
+    const std::pair<const std::string*, std::string> files[] = {
+        {&m_encKeyFile, keyFileBytes(m_keyBitsText, m_publicExp, m_encModulus)},
+        {&m_decKeyFile, keyFileBytes(m_keyBitsText, m_privateExp, m_decModulus)},
+    };
+    for (const auto& [path, bytes] : files) {
+        if (!holdsOtherBytes(*path, bytes)) continue;
+        if (!replaced.empty()) replaced += str::KeyFileJoin;
+        replaced += *path;
+    }
+    if (replaced.empty()) return true;
+    std::string question = str::ReplaceKeyFiles;
+    question.replace(question.find("%1"), 2, replaced);
+    return m_host.askYesNo(question);
 }
 
 std::optional<OutputFile> CTessarinDlg::WrittenKeyFile(const std::string& path, const std::string& exponent,

@@ -33,6 +33,16 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string utf8(const QString& text) { return text.toStdString(); }
+// Whether qs(text) shows every byte of text: false when it is not UTF-8.
+bool showsAllBytes(const std::string& text, const QString& shown) { return utf8(shown) == text; }
+
+// The bytes of a list entry, kept apart from its shown text: a name that is
+// not UTF-8 is shown with U+FFFD and opened by its own bytes.
+constexpr int EntryBytesRole = Qt::UserRole;
+
+// Escape or the close box within this long after the work ended belongs to
+// that work (pressed to stop it just as it ended): it does not close.
+constexpr qint64 ClosingPauseAfterWorkMs = 500;
 
 // Which handler each command runs.
 using Handler = void (CTessarinDlg::*)();
@@ -169,6 +179,9 @@ QWidget* TessarinWindow::createControl(const ControlDefinition& control) {
         case ControlKind::ListBox:
             m_attachList = new QListWidget(this);
             m_attachList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // Entries from one folder differ at the end: a long path loses
+            // its middle on screen, and shows whole as the entry's tooltip.
+            m_attachList->setTextElideMode(Qt::ElideMiddle);
             return m_attachList;
     }
     return nullptr;
@@ -229,6 +242,7 @@ void TessarinWindow::workerDone() {
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;
+    m_sinceWorkEnded.start();
     m_workPanel->end();
     unsetCursor();
     setControlsEnabled(true);
@@ -246,14 +260,16 @@ void TessarinWindow::setControlsEnabled(bool enabled) {
 }
 
 void TessarinWindow::reject() {
-    if (m_worker != nullptr)
+    if (m_worker != nullptr) {
         m_workPanel->requestCancel();
-    else
-        m_dialog.OnCancel();
+        return;
+    }
+    if (m_sinceWorkEnded.isValid() && m_sinceWorkEnded.elapsed() < ClosingPauseAfterWorkMs) return;
+    m_dialog.OnCancel();
 }
 
 void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (!m_contextActions.isEmpty()) QMenu::exec(m_contextActions, event->globalPos(), nullptr, this);
+    if (m_contextMenu) m_contextMenu->exec(event->globalPos());
 }
 
 void TessarinWindow::showAbout() {
@@ -270,7 +286,11 @@ std::string TessarinWindow::text(int controlId) const {
     return onThreadOf(this, [&]() -> std::string {
         QWidget* widget = control(controlId);
         if (widget == m_log) return m_log->exactText();
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return utf8(edit->text());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            auto bytes = m_byteTexts.find(controlId);
+            if (bytes != m_byteTexts.end() && bytes->second.second == edit->text()) return bytes->second.first;
+            return utf8(edit->text());
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) return utf8(button->text());
         return std::string();
     });
@@ -286,6 +306,10 @@ void TessarinWindow::setText(int controlId, const std::string& text) {
             m_log->append(text);
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             QString value = qs(text);
+            if (showsAllBytes(text, value))
+                m_byteTexts.erase(controlId);
+            else
+                m_byteTexts[controlId] = {text, value};
             auto limit = m_lengthLimits.find(controlId);
             if (limit != m_lengthLimits.end())
                 edit->setMaxLength(std::max(limit->second, static_cast<int>(value.size())));
@@ -321,11 +345,15 @@ int TessarinWindow::listCount() const {
 }
 
 std::string TessarinWindow::listText(int index) const {
-    return onThreadOf(this, [&] { return utf8(m_attachList->item(index)->text()); });
+    return onThreadOf(this, [&] { return m_attachList->item(index)->data(EntryBytesRole).toByteArray().toStdString(); });
 }
 
 void TessarinWindow::listAdd(const std::string& text) {
-    onThreadOf(this, [&] { m_attachList->addItem(qs(text)); });
+    onThreadOf(this, [&] {
+        auto* item = new QListWidgetItem(qs(text), m_attachList);
+        item->setData(EntryBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        item->setToolTip(item->text());
+    });
 }
 
 void TessarinWindow::listDelete(int index) {
@@ -362,6 +390,19 @@ void TessarinWindow::messageBox(const std::string& text) {
     });
 }
 
+bool TessarinWindow::askYesNo(const std::string& text) {
+    return onThreadOf(this, [&] {
+        ScopedCursor arrow(Qt::ArrowCursor);
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(str::AppName), qs(text),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf8(str::YesButton));
+        box.button(QMessageBox::No)->setText(QString::fromUtf8(str::NoButton));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    });
+}
+
 std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest& request) {
     return onThreadOf(this, [&]() -> std::optional<std::string> {
         ScopedCursor arrow(Qt::ArrowCursor);
@@ -371,26 +412,30 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
         dialog.setNameFilter(qs(request.filter));
         // The working folder until a file is chosen, not the folder Qt
         // remembers from any other file dialog of the process.
-        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+        const QString& lastFolder = m_lastFolders[request.kind];
+        dialog.setDirectory(lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
         if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         QFileInfo chosen(dialog.selectedFiles().first());
-        m_lastFolder = chosen.absolutePath();
+        m_lastFolders[request.kind] = chosen.absolutePath();
         return utf8(chosen.absoluteFilePath());
     });
 }
 
 // The window manager owns the window menu, so the about item goes into the
-// window's context menu, and F1 opens the about box too.
+// window's context menu, after a separator as in the window menu, and F1
+// opens the about box too. A menu drops a separator with nothing above it
+// unless told not to.
 void TessarinWindow::addAboutMenuItem(const std::string& text) {
     onThreadOf(this, [&] {
-        auto* separator = new QAction(this);
-        separator->setSeparator(true);
-        auto* about = new QAction(qs(text), this);
+        if (!m_contextMenu) {
+            m_contextMenu = new QMenu(this);
+            m_contextMenu->setSeparatorsCollapsible(false);
+        }
+        m_contextMenu->addSeparator();
+        QAction* about = m_contextMenu->addAction(qs(text), this, &TessarinWindow::showAbout);
         about->setShortcut(QKeySequence(Qt::Key_F1));
-        connect(about, &QAction::triggered, this, &TessarinWindow::showAbout);
         addAction(about);
-        m_contextActions << separator << about;
     });
 }
 
