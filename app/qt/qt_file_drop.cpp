@@ -46,8 +46,9 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
     std::vector<std::string> paths = droppedFiles(drop->mimeData(), m_files);
+    // A refused event is ignored (Qt then tells the source "ignore") and
+    // consumed here, so the widget's own handling never sees it.
     if (paths.empty()) {
-        drop->setDropAction(Qt::IgnoreAction);
         drop->ignore();
         return true;
     }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -204,13 +205,21 @@ TEST(Window, EscapeClosesWithTheCancelResult) {
     EXPECT_EQ(window.result(), IdCancel);
 }
 
+// The separator above the about item is drawn: a menu drops a separator
+// with nothing above it unless told not to, and once did.
 TEST(Window, ContextMenuAndF1OpenTheAboutBox) {
     TessarinWindow window;
-    const QList<QAction*>& actions = window.contextMenuActions();
+    QMenu* menu = window.contextMenu();
+    ASSERT_TRUE(menu);
+    const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_TRUE(actions[0]->isSeparator());
     EXPECT_EQ(actions[1]->text(), qs("Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
     EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::Key_F1));
+    menu->popup(QPoint(0, 0));
+    EXPECT_GT(menu->actionGeometry(actions[0]).height(), 0);
+    EXPECT_LT(menu->actionGeometry(actions[0]).bottom(), menu->actionGeometry(actions[1]).top());
+    menu->hide();
 
     bool aboutShown = false;
     QTimer::singleShot(0, [&] {
