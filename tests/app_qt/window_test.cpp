@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -166,7 +168,7 @@ TEST(Window, MakeKeysButtonFillsTheFourBoxes) {
     EXPECT_EQ(window.dialog().m_keyBitsText, "512");
 
     auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
-    EXPECT_EQ(log->toPlainText(),
+    EXPECT_EQ(log->shownText(),
               qs("鍵を作成中です。 しばらくお待ちください。乱数を使っていますので遅いこともあります。\n"
                  "鍵を作成しました。\n"));
 }
@@ -238,8 +240,35 @@ TEST(LogPaneDisplay, CrLfBreaksALineAndALoneLineFeedDoesNot) {
     log.append("x\r");
     log.append("\ny\rz");
     EXPECT_EQ(log.exactText(), "鍵を作成しました。\n続き\r\nx\r\ny\rz");
-    EXPECT_EQ(log.toPlainText(), qs("鍵を作成しました。続き\nx\nyz"));
-    EXPECT_EQ(log.textCursor().position(), log.document()->characterCount() - 1);  // the caret at the end
+    EXPECT_EQ(log.shownText(), qs("鍵を作成しました。続き\nx\nyz"));
+}
+
+// The pane scrolls to the end of the text at each append, down and sideways.
+TEST(LogPaneDisplay, AnAppendScrollsToTheEndOfTheText) {
+    LogPane log(nullptr);
+    log.resize(300, 120);
+    for (int line = 0; line < 50; ++line) log.append("line " + std::to_string(line) + "\r\n");
+    EXPECT_GT(log.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(log.verticalScrollBar()->value(), log.verticalScrollBar()->maximum());
+    log.append(std::string(2000, 'x'));
+    EXPECT_GT(log.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(log.horizontalScrollBar()->value(), log.horizontalScrollBar()->maximum());
+    log.append("\r\nshort");
+    EXPECT_EQ(log.horizontalScrollBar()->value(), 0);
+}
+
+// Lines of any length: a text file shown in full is one line of a million
+// characters.
+TEST(LogPaneDisplay, ALineOfAMillionCharactersIsKeptWhole) {
+    LogPane log(nullptr);
+    log.setLimit(2147483647);
+    std::string line;
+    for (int i = 0; line.size() < 1000000; ++i) line += std::to_string(i % 10);
+    log.append(line + "\r\n鍵");
+    EXPECT_EQ(log.exactText(), line + "\r\n鍵");
+    EXPECT_EQ(log.shownText(), qs(line + "\n鍵"));
+    log.selectAll();
+    EXPECT_EQ(log.selectedText().size(), static_cast<qsizetype>(line.size()) + 2);
 }
 
 // Ctrl+Z once undid the program's own lines; typing changed the record.
@@ -248,7 +277,7 @@ TEST(LogPaneDisplay, TheUserCanSelectAndCopyButNotEditOrUndo) {
     window.show();
     auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
     for (int line = 0; line < 10; ++line) log->append("line " + std::to_string(line) + "\r\n");
-    const QString before = log->toPlainText();
+    const QString before = log->shownText();
     log->setFocus();
     struct Key {
         const char* name;
@@ -263,12 +292,15 @@ TEST(LogPaneDisplay, TheUserCanSelectAndCopyButNotEditOrUndo) {
     for (const Key& k : keys) {
         QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.key == Qt::Key_A ? QStringLiteral("a") : QString());
         QApplication::sendEvent(log, &press);
-        EXPECT_EQ(log->toPlainText(), before) << k.name;
+        EXPECT_EQ(log->shownText(), before) << k.name;
     }
     EXPECT_TRUE(window.isVisible());  // Enter in the log clicks no button
-    EXPECT_FALSE(log->document()->isUndoAvailable());
-    log->selectAll();
-    EXPECT_EQ(log->textCursor().selectedText().size(), before.size());
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(log, &selectAll);
+    EXPECT_EQ(log->selectedText(), before);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(log, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), before);
 }
 
 TEST(LogPaneDisplay, AppendsStopAtTheLimit) {
@@ -278,7 +310,7 @@ TEST(LogPaneDisplay, AppendsStopAtTheLimit) {
     log.append("鍵鍵鍵");
     log.append("more");
     EXPECT_EQ(log.exactText(), "ab\r\n鍵鍵");
-    EXPECT_EQ(log.toPlainText(), qs("ab\n鍵鍵"));
+    EXPECT_EQ(log.shownText(), qs("ab\n鍵鍵"));
     log.setLimit(2147483647);
     log.append("!");
     EXPECT_EQ(log.exactText(), "ab\r\n鍵鍵!");
