@@ -5,23 +5,20 @@
 LogLines::LogLines(const QFontMetrics& metrics) : m_metrics(metrics), m_advances(0x10000, -1) { clear(); }
 
 void LogLines::clear() {
-    m_lines.assign(1, Line{});
-    m_lines.back().chunkStarts.push_back(0);
+    m_text.clear();
+    m_starts.assign(1, 0);
+    m_widths.assign(1, 0);
+    m_chunkX.clear();
     m_widest = 0;
 }
 
 void LogLines::setMetrics(const QFontMetrics& metrics) {
     m_metrics = metrics;
     std::fill(m_advances.begin(), m_advances.end(), -1);
-    m_widest = 0;
-    for (Line& line : m_lines) {
-        const QString text = std::move(line.text);
-        line = Line{};
-        line.chunkStarts.push_back(0);
-        measure(line, text);
-        line.text = text;
-        m_widest = std::max(m_widest, line.width);
-    }
+    QString text = std::move(m_text);
+    for (qsizetype line = 1; line < count(); ++line) text.insert(startOf(line) + line - 1, u'\n');
+    clear();
+    append(text);
 }
 
 // Characters are measured one by one: a line's width is the sum of its
@@ -38,68 +35,91 @@ int LogLines::advance(QChar c) {
     return known;
 }
 
-// chunkStarts gets an entry for every chunk the added characters begin.
-void LogLines::measure(Line& line, QStringView added) {
-    qsizetype column = line.text.size();
-    for (QChar c : added) {
-        if (column > 0 && column % Chunk == 0) line.chunkStarts.push_back(line.width);
-        line.width += advance(c);
-        ++column;
-    }
-}
-
 void LogLines::append(QStringView text) {
-    while (!text.isEmpty()) {
-        const qsizetype lineEnd = text.indexOf(u'\n');
-        const QStringView piece = lineEnd < 0 ? text : text.first(lineEnd);
-        Line& line = m_lines.back();
-        measure(line, piece);
-        line.text += piece;
-        m_widest = std::max(m_widest, line.width);
-        if (lineEnd < 0) return;
-        m_lines.emplace_back();
-        m_lines.back().chunkStarts.push_back(0);
-        text = text.sliced(lineEnd + 1);
+    qsizetype at = m_text.size();
+    int width = m_widths.back();
+    for (QChar c : text) {
+        if (c == u'\n') {
+            m_widest = std::max(m_widest, width);
+            m_widths.back() = width;
+            m_starts.push_back(at);
+            m_widths.push_back(0);
+            width = 0;
+            continue;
+        }
+        if (at % Chunk == 0) m_chunkX.push_back(width);
+        width += advance(c);
+        ++at;
+    }
+    m_widest = std::max(m_widest, width);
+    m_widths.back() = width;
+    m_text.reserve(at);
+    for (qsizetype begin = 0; begin < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', begin);
+        if (lineEnd < 0) lineEnd = text.size();
+        m_text += text.sliced(begin, lineEnd - begin);
+        begin = lineEnd + 1;
     }
 }
 
+qsizetype LogLines::endOf(qsizetype line) const {
+    return line + 1 < count() ? startOf(line + 1) : m_text.size();
+}
+
+QStringView LogLines::text(qsizetype line) const {
+    return QStringView(m_text).sliced(startOf(line), endOf(line) - startOf(line));
+}
+
+std::pair<qsizetype, int> LogLines::chunkAt(qsizetype line, int x) const {
+    const qsizetype first = (startOf(line) + Chunk - 1) / Chunk;   // chunks that start on the line
+    const qsizetype last = (endOf(line) + Chunk - 1) / Chunk;      // one past them
+    auto begin = m_chunkX.begin() + first, end = m_chunkX.begin() + std::max(first, last);
+    auto after = std::upper_bound(begin, end, x);
+    if (after == begin) return {startOf(line), 0};
+    const qsizetype chunk = after - m_chunkX.begin() - 1;
+    return {chunk * Chunk, m_chunkX[static_cast<std::size_t>(chunk)]};
+}
+
+// From the chunk that holds the character before the column.
 int LogLines::xOf(LogPosition at) const {
-    const Line& line = m_lines[static_cast<std::size_t>(at.line)];
-    const qsizetype column = std::clamp<qsizetype>(at.column, 0, line.text.size());
-    const qsizetype chunk = column / Chunk;
-    int x = line.chunkStarts[static_cast<std::size_t>(chunk)];
-    for (qsizetype i = chunk * Chunk; i < column; ++i) x += m_advances[line.text[i].unicode()];
+    const qsizetype start = startOf(at.line);
+    const qsizetype target = start + std::clamp<qsizetype>(at.column, 0, text(at.line).size());
+    qsizetype i = target > start ? (target - 1) / Chunk * Chunk : start;
+    int x = 0;
+    if (i >= start)
+        x = m_chunkX[static_cast<std::size_t>(i / Chunk)];
+    else
+        i = start;
+    for (; i < target; ++i) x += m_advances[m_text[i].unicode()];
     return x;
 }
 
 qsizetype LogLines::columnAt(qsizetype line, int x) const {
-    const Line& l = m_lines[static_cast<std::size_t>(line)];
-    auto after = std::upper_bound(l.chunkStarts.begin(), l.chunkStarts.end(), x);
-    const qsizetype chunk = std::max<qsizetype>(after - l.chunkStarts.begin() - 1, 0);
-    int left = l.chunkStarts[static_cast<std::size_t>(chunk)];
-    for (qsizetype i = chunk * Chunk; i < l.text.size(); ++i) {
-        const int w = m_advances[l.text[i].unicode()];
-        if (x < left + w / 2) return i;
+    auto [i, left] = chunkAt(line, x);
+    for (; i < endOf(line); ++i) {
+        const int w = m_advances[m_text[i].unicode()];
+        if (x < left + w / 2) break;
         left += w;
     }
-    return l.text.size();
+    return i - startOf(line);
 }
 
 LogLines::Span LogLines::spanBetween(qsizetype line, int left, int right) const {
-    const Line& l = m_lines[static_cast<std::size_t>(line)];
-    auto firstAfter = std::upper_bound(l.chunkStarts.begin(), l.chunkStarts.end(), left);
-    const qsizetype first = std::max<qsizetype>(firstAfter - l.chunkStarts.begin() - 1, 0);
-    auto lastAfter = std::upper_bound(l.chunkStarts.begin(), l.chunkStarts.end(), right);
-    const qsizetype last = lastAfter - l.chunkStarts.begin();
-    return {std::min(first * Chunk, l.text.size()), std::min(last * Chunk, l.text.size()),
-            l.chunkStarts[static_cast<std::size_t>(first)]};
+    const auto [first, x] = chunkAt(line, left);
+    auto [lastChunk, lastX] = chunkAt(line, right);
+    const qsizetype last = std::min(lastChunk + Chunk - lastChunk % Chunk, endOf(line));
+    return {first - startOf(line), last - startOf(line), x};
 }
 
 QString LogLines::textBetween(LogPosition from, LogPosition to) const {
     if (to < from) std::swap(from, to);
-    if (from.line == to.line) return text(from.line).mid(from.column, to.column - from.column);
-    QString result = text(from.line).mid(from.column);
-    for (qsizetype i = from.line + 1; i < to.line; ++i) result += u'\n' + text(i);
-    result += u'\n' + text(to.line).left(to.column);
+    if (from.line == to.line) return text(from.line).mid(from.column, to.column - from.column).toString();
+    QString result = text(from.line).mid(from.column).toString();
+    for (qsizetype i = from.line + 1; i < to.line; ++i) {
+        result += u'\n';
+        result += text(i);
+    }
+    result += u'\n';
+    result += text(to.line).left(to.column);
     return result;
 }

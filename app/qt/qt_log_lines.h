@@ -1,14 +1,15 @@
 #pragma once
 // The lines the log pane shows, with what it needs to draw only the part on
-// screen: every line's width and, every LogLines::Chunk characters, the x at
-// which that character starts. Appending costs a table look-up per character
-// and nothing is laid out, so a line of a million characters appends and
-// draws as fast as a short one.
+// screen: every line's width and, every LogLines::Chunk characters of the
+// whole text, the x at which that character starts on its line. Appending
+// costs a table look-up per character and nothing is laid out, so a line of a
+// million characters appends and draws as fast as a short one.
 
 #include <QFontMetrics>
 #include <QString>
 #include <QStringView>
 
+#include <utility>
 #include <vector>
 
 // A place between two characters: the line, and the characters before it on
@@ -32,9 +33,9 @@ public:
     // Measures every character again with another font.
     void setMetrics(const QFontMetrics& metrics);
 
-    qsizetype count() const { return static_cast<qsizetype>(m_lines.size()); }
-    const QString& text(qsizetype line) const { return m_lines[static_cast<std::size_t>(line)].text; }
-    int width(qsizetype line) const { return m_lines[static_cast<std::size_t>(line)].width; }
+    qsizetype count() const { return static_cast<qsizetype>(m_starts.size()); }
+    QStringView text(qsizetype line) const;
+    int width(qsizetype line) const { return m_widths[static_cast<std::size_t>(line)]; }
     int widest() const { return m_widest; }
     LogPosition end() const { return {count() - 1, text(count() - 1).size()}; }
 
@@ -54,16 +55,18 @@ public:
     QString textBetween(LogPosition from, LogPosition to) const;
 
 private:
-    struct Line {
-        QString text;
-        std::vector<int> chunkStarts;  // x of characters 0, Chunk, 2 Chunk, ...
-        int width = 0;
-    };
+    qsizetype startOf(qsizetype line) const { return m_starts[static_cast<std::size_t>(line)]; }
+    qsizetype endOf(qsizetype line) const;
     int advance(QChar c);
-    void measure(Line& line, QStringView added);
+    // The last chunk that starts on the line at or left of x: its first
+    // character (an index into m_text) and x; the line's start and 0 when none.
+    std::pair<qsizetype, int> chunkAt(qsizetype line, int x) const;
 
     QFontMetrics m_metrics;
     std::vector<int> m_advances;  // per UTF-16 unit, measured when first met; -1 before
-    std::vector<Line> m_lines;
+    QString m_text;                 // every line, without line breaks
+    std::vector<qsizetype> m_starts;  // where each line starts in m_text
+    std::vector<int> m_widths;        // each line's width
+    std::vector<int> m_chunkX;        // x on its line of m_text[k * Chunk]
     int m_widest = 0;
 };

@@ -29,7 +29,7 @@ LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent), m_lines(fontMet
     updateScrollBars();
 }
 
-void LogPane::append(const std::string& text) {
+void LogPane::append(std::string_view text) {
     qsizetype room = m_limit - m_characters;
     if (room <= 0) return;
     QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -59,17 +59,18 @@ void LogPane::clearAll() {
 // CR LF becomes a line break, also when the pair is split over two appends;
 // every other CR or LF is dropped from the display.
 QString LogPane::shownForm(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        bool afterCr = i > 0 ? text[i - 1] == u'\r' : m_endsWithCr;
+    QString shown(text.size(), Qt::Uninitialized);
+    QChar* out = shown.data();
+    bool afterCr = m_endsWithCr;
+    for (QChar c : text) {
         if (c == u'\n' && afterCr)
-            shown += u'\n';
+            *out++ = c;
         else if (c != u'\r' && c != u'\n')
-            shown += c;
+            *out++ = c;
+        afterCr = c == u'\r';
     }
-    if (!text.isEmpty()) m_endsWithCr = text.back() == u'\r';
+    m_endsWithCr = afterCr;
+    shown.truncate(out - shown.constData());
     return shown;
 }
 
@@ -125,7 +126,7 @@ void LogPane::paintEvent(QPaintEvent*) {
     for (qsizetype line = verticalScrollBar()->value(), top = Margin;
          line < m_lines.count() && top < viewport()->height(); ++line, top += height) {
         const LogLines::Span span = m_lines.spanBetween(line, left - Margin, right);
-        const QString shown = m_lines.text(line).mid(span.first, span.last - span.first);
+        const QString shown = m_lines.text(line).mid(span.first, span.last - span.first).toString();
         const QPoint origin(span.x + Margin - left, static_cast<int>(top) + ascent);
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(origin, shown);

@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 
 #include <string>
+#include <string_view>
 
 #include "app/qt/qt_log_lines.h"
 
@@ -20,7 +21,7 @@ public:
     explicit LogPane(QWidget* parent);
 
     // Appends at the very end, puts the caret there and scrolls it into view.
-    void append(const std::string& text);
+    void append(std::string_view text);
     // Everything appended so far, byte for byte.
     const std::string& exactText() const { return m_text; }
     // Starts over with an empty pane.

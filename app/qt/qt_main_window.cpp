@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_about_dlg.h"
@@ -39,6 +40,10 @@ bool showsAllBytes(const std::string& text, const QString& shown) { return utf8(
 // The bytes of a list entry, kept apart from its shown text: a name that is
 // not UTF-8 is shown with U+FFFD and opened by its own bytes.
 constexpr int EntryBytesRole = Qt::UserRole;
+
+// The most the log pane takes in one turn of the event loop: it lays out
+// that much in a few milliseconds.
+constexpr std::size_t LogPieceBytes = 64 * 1024;
 
 // Escape or the close box within this long after the work ended belongs to
 // that work (pressed to stop it just as it ended): it does not close.
@@ -374,8 +379,19 @@ void TessarinWindow::listSelect(int index) {
     onThreadOf(this, [&] { m_attachList->setCurrentRow(index); });
 }
 
+// A long text (a file shown in the log) goes to the pane in pieces, each a
+// turn of the window's event loop of its own, so the window answers between
+// them. A piece ends before a byte that starts a UTF-8 sequence, so it
+// decodes exactly as its part of the whole text does.
 void TessarinWindow::appendToLog(const std::string& text) {
-    onThreadOf(this, [&] { m_log->append(text); });
+    std::string_view rest = text;
+    do {
+        std::size_t size = std::min(rest.size(), LogPieceBytes);
+        while (size < rest.size() && (static_cast<unsigned char>(rest[size]) & 0xC0) == 0x80) ++size;
+        const std::string_view piece = rest.substr(0, size);
+        onThreadOf(this, [&] { m_log->append(piece); });
+        rest.remove_prefix(size);
+    } while (!rest.empty());
 }
 
 void TessarinWindow::setLogLimit(int characters) {

@@ -17,9 +17,9 @@ TEST(LogLines, LineFeedsBreakLinesAndWidthsAddUp) {
     lines.append(u"ab");
     lines.append(u"c\n\n鍵");
     ASSERT_EQ(lines.count(), 3);
-    EXPECT_EQ(lines.text(0), qs("abc"));
-    EXPECT_EQ(lines.text(1), QString());
-    EXPECT_EQ(lines.text(2), qs("鍵"));
+    EXPECT_EQ(lines.text(0).toString(), qs("abc"));
+    EXPECT_EQ(lines.text(1).toString(), QString());
+    EXPECT_EQ(lines.text(2).toString(), qs("鍵"));
     EXPECT_EQ(lines.width(0), metrics.horizontalAdvance(u'a') + metrics.horizontalAdvance(u'b') +
                                   metrics.horizontalAdvance(u'c'));
     EXPECT_EQ(lines.widest(), lines.width(0));
@@ -35,7 +35,7 @@ TEST(LogLines, PositionsAndSpansAgreeAlongAMillionCharacters) {
     QString line;
     for (int i = 0; line.size() < 1000000; ++i) line += i % 7 == 0 ? QStringLiteral("鍵") : QString::number(i % 10);
     lines.append(line);
-    ASSERT_EQ(lines.text(0), line);
+    ASSERT_EQ(lines.text(0).toString(), line);
     for (qsizetype column : {qsizetype{0}, qsizetype{1}, LogLines::Chunk - 1, LogLines::Chunk, qsizetype{123457},
                              qsizetype{999999}, line.size()}) {
         SCOPED_TRACE(column);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_template.h"
@@ -301,6 +302,25 @@ TEST(LogPaneDisplay, TheUserCanSelectAndCopyButNotEditOrUndo) {
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(log, &copy);
     EXPECT_EQ(QApplication::clipboard()->text(), before);
+}
+
+// A long text from a handler's thread reaches the pane in pieces; what the
+// log holds and shows is the same as from one append: no character, invalid
+// byte or CR LF pair is split.
+TEST(LogPaneDisplay, ALongTextFromAWorkerThreadArrivesWhole) {
+    TessarinWindow window;
+    window.setLogLimit(2147483647);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += i % 3 ? "鍵\xE9\xBF\r" : "\nA\r\n";
+    std::thread worker([&] { window.appendToLog(text); });
+    while (window.text(IdLog).size() < text.size()) QCoreApplication::processEvents();
+    worker.join();
+    LogPane whole(nullptr);
+    whole.setLimit(2147483647);
+    whole.append(text);
+    auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
+    EXPECT_EQ(log->exactText(), text);
+    EXPECT_EQ(log->shownText(), whole.shownText());
 }
 
 TEST(LogPaneDisplay, AppendsStopAtTheLimit) {
