@@ -84,7 +84,8 @@ std::pair<qsizetype, int> LogLines::chunkAt(qsizetype line, int x) const {
 int LogLines::xOf(LogPosition at) const {
     const qsizetype start = startOf(at.line);
     const qsizetype target = start + std::clamp<qsizetype>(at.column, 0, text(at.line).size());
-    qsizetype i = target > start ? (target - 1) / Chunk * Chunk : start;
+    if (target == start) return 0;
+    qsizetype i = (target - 1) / Chunk * Chunk;
     int x = 0;
     if (i >= start)
         x = m_chunkX[static_cast<std::size_t>(i / Chunk)];

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QThread>
 
 #include <algorithm>
@@ -110,6 +111,21 @@ private:
     int m_lineHeight;
 };
 
+// Makes a list's entries at most as wide as the list, so that a longer one is
+// elided instead of running past the edge.
+class ListWidthDelegate : public QStyledItemDelegate {
+public:
+    explicit ListWidthDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), m_list->viewport()->width()));
+        return size;
+    }
+
+private:
+    QListWidget* m_list;
+};
+
 }  // namespace
 
 TessarinWindow::TessarinWindow(QWidget* parent)
@@ -187,6 +203,8 @@ QWidget* TessarinWindow::createControl(const ControlDefinition& control) {
             // Entries from one folder differ at the end: a long path loses
             // its middle on screen, and shows whole as the entry's tooltip.
             m_attachList->setTextElideMode(Qt::ElideMiddle);
+            m_attachList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_attachList->setItemDelegate(new ListWidthDelegate(m_attachList));
             return m_attachList;
     }
     return nullptr;

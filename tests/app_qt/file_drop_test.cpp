@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <filesystem>
@@ -165,8 +166,11 @@ TEST_F(FileDropTest, NamesThatAreNotUtf8AreShownWithAReplacementCharacterAndOpen
 // the middle and shows it whole as the entry's tooltip.
 TEST_F(FileDropTest, LongEntriesAreCutInTheMiddleWithTheWholePathAsTooltip) {
     const std::string path = "/home/user/a/rather/long/folder/name/that/does/not/fit/report-2026-12.txt";
+    window.show();
     window.listAdd(path);
     EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    EXPECT_LE(list->visualItemRect(list->item(0)).right(), list->viewport()->rect().right());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(list->item(0)->toolTip(), qs(path));
 }
 

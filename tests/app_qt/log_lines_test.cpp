@@ -48,6 +48,11 @@ TEST(LogLines, PositionsAndSpansAgreeAlongAMillionCharacters) {
         EXPECT_TRUE(span.last == line.size() || lines.xOf({0, span.last}) > x + 300);
     }
     EXPECT_EQ(lines.xOf(lines.end()), lines.width(0));
+    lines.append(u"\n\nx");  // empty lines after it start at 0
+    EXPECT_EQ(lines.xOf({1, 0}), 0);
+    EXPECT_EQ(lines.xOf({2, 0}), 0);
+    EXPECT_EQ(lines.xOf({2, 1}), lines.width(2));
+    EXPECT_EQ(lines.columnAt(1, 500), 0);
 }
 
 }  // namespace

@@ -256,6 +256,8 @@ TEST(LogPaneDisplay, AnAppendScrollsToTheEndOfTheText) {
     EXPECT_EQ(log.horizontalScrollBar()->value(), log.horizontalScrollBar()->maximum());
     log.append("\r\nshort");
     EXPECT_EQ(log.horizontalScrollBar()->value(), 0);
+    log.append(std::string(2000, 'y') + "\r\n");  // the caret on the empty line after it
+    EXPECT_EQ(log.horizontalScrollBar()->value(), 0);
 }
 
 // Lines of any length: a text file shown in full is one line of a million
