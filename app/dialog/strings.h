@@ -17,6 +17,9 @@ constexpr char AboutText[] =
 
 // String resources.
 constexpr char AboutMenuItem[] = "Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)...";     // string 101
+// The window menu's own items above it, in the window's context menu.
+constexpr char WindowMenuMinimize[] = "最小化(&N)";
+constexpr char WindowMenuClose[] = "閉じる(&C)";
 // String 61716 (0xF114): the class library's own message for a text longer
 // than its box allows, in Japanese.
 constexpr char TooLongValidation[] = "%1 文字以内で入力してください。";

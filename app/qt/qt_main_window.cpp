@@ -142,6 +142,7 @@ TessarinWindow::TessarinWindow(QWidget* parent)
     m_workPanel->setGeometry(units.rect(WorkPanelRect));
     connectHandlers();
     acceptFileDrops();
+    buildWindowMenu();
     m_dialog.OnInitDialog();
 }
 
@@ -291,9 +292,7 @@ void TessarinWindow::reject() {
     m_dialog.OnCancel();
 }
 
-void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (m_contextMenu) m_contextMenu->exec(event->globalPos());
-}
+void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) { m_contextMenu->exec(event->globalPos()); }
 
 void TessarinWindow::showAbout() {
     CAboutDlg about(this);
@@ -456,16 +455,17 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
     });
 }
 
-// The window manager owns the window menu, so the about item goes into the
-// window's context menu, after a separator as in the window menu, and F1
-// opens the about box too. A menu drops a separator with nothing above it
-// unless told not to.
+// The window manager owns the window menu, so the window's context menu
+// stands in for it: the window's own items, then the about item after a
+// separator as in the window menu. F1 opens the about box too.
+void TessarinWindow::buildWindowMenu() {
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->addAction(QString::fromUtf8(str::WindowMenuMinimize), this, &QWidget::showMinimized);
+    m_contextMenu->addAction(QString::fromUtf8(str::WindowMenuClose), this, &QWidget::close);
+}
+
 void TessarinWindow::addAboutMenuItem(const std::string& text) {
     onThreadOf(this, [&] {
-        if (!m_contextMenu) {
-            m_contextMenu = new QMenu(this);
-            m_contextMenu->setSeparatorsCollapsible(false);
-        }
         m_contextMenu->addSeparator();
         QAction* about = m_contextMenu->addAction(qs(text), this, &TessarinWindow::showAbout);
         about->setShortcut(QKeySequence(Qt::Key_F1));

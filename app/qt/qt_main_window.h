@@ -33,8 +33,8 @@ public:
     CTessarinDlg& dialog() { return m_dialog; }
     // The control with this id; nullptr for an unknown id.
     QWidget* control(int id) const;
-    // The context menu: a separator and the about item; nullptr before
-    // the about item was added.
+    // The context menu, in place of the window menu: minimise, close, a
+    // separator and the about item.
     QMenu* contextMenu() const { return m_contextMenu; }
     // Whether a handler runs on the worker thread now.
     bool isWorking() const { return m_worker != nullptr; }
@@ -84,6 +84,7 @@ private:
     QWidget* createControl(const ControlDefinition& control);
     void connectHandlers();
     void acceptFileDrops();
+    void buildWindowMenu();
     void runHandler(void (CTessarinDlg::*handler)());
     void startWorker(void (CTessarinDlg::*handler)());
     void workerDone();

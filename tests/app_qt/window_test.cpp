@@ -208,29 +208,36 @@ TEST(Window, EscapeClosesWithTheCancelResult) {
     EXPECT_EQ(window.result(), IdCancel);
 }
 
-// The separator above the about item is drawn: a menu drops a separator
-// with nothing above it unless told not to, and once did.
+// The context menu stands in for the window menu: the window's items, a
+// separator, the about item. The separator once had nothing above it, and
+// a menu does not draw such a one.
 TEST(Window, ContextMenuAndF1OpenTheAboutBox) {
     TessarinWindow window;
+    window.show();
     QMenu* menu = window.contextMenu();
-    ASSERT_TRUE(menu);
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 2);
-    EXPECT_TRUE(actions[0]->isSeparator());
-    EXPECT_EQ(actions[1]->text(), qs("Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
-    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::Key_F1));
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), qs("最小化(&N)"));
+    EXPECT_EQ(actions[1]->text(), qs("閉じる(&C)"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), qs("Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(Qt::Key_F1));
     menu->popup(QPoint(0, 0));
-    EXPECT_GT(menu->actionGeometry(actions[0]).height(), 0);
-    EXPECT_LT(menu->actionGeometry(actions[0]).bottom(), menu->actionGeometry(actions[1]).top());
+    EXPECT_GT(menu->actionGeometry(actions[2]).height(), 0);
+    EXPECT_LE(menu->actionGeometry(actions[1]).bottom(), menu->actionGeometry(actions[2]).top());
+    EXPECT_LE(menu->actionGeometry(actions[2]).bottom(), menu->actionGeometry(actions[3]).top());
     menu->hide();
 
+    actions[1]->trigger();  // "閉じる" closes as the close box does
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), IdCancel);
     bool aboutShown = false;
     QTimer::singleShot(0, [&] {
         auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         aboutShown = dynamic_cast<CAboutDlg*>(about) != nullptr;
         if (about) about->accept();
     });
-    actions[1]->trigger();
+    actions[3]->trigger();
     EXPECT_TRUE(aboutShown);
 }
 
