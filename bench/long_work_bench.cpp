@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,10 +112,25 @@ QApplication& qtApplication() {
     return application;
 }
 
-// A timer asks for the event loop every 10 ms while the real window runs the
-// handler of `button` on the job's files; the longest time between two of
-// its runs. `seconds` gets the handler's wall time.
-double longestEventLoopGapMs(const QuietJobBoxes& boxes, int button, double& seconds) {
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// What the window's thread did while a handler ran: the longest time between
+// two runs of a timer that asks for the event loop every 10 ms, the
+// processor time it spent (which the machine's load does not stretch), and
+// the handler's wall time.
+struct WindowThreadFigures {
+    double longestGapMs = 0;
+    double cpuMs = 0;
+    double seconds = 0;
+};
+
+// The real window runs the handler of `button` on the job's files.
+WindowThreadFigures windowThreadDuring(const QuietJobBoxes& boxes, int button) {
     TessarinWindow window;
     window.show();
     prepareQuietJob(window, window.dialog(), boxes);
@@ -128,12 +144,16 @@ double longestEventLoopGapMs(const QuietJobBoxes& boxes, int button, double& sec
         longestMs = std::max(longestMs, static_cast<double>(now - last));
         last = now;
     });
+    const double cpuBefore = threadCpuMs();
     clock.start();
     ticks.start();
     qobject_cast<QAbstractButton*>(window.control(button))->click();
     window.waitUntilIdle();
-    seconds = static_cast<double>(clock.elapsed()) / 1000;
-    return std::max(longestMs, static_cast<double>(clock.elapsed() - last));
+    WindowThreadFigures figures;
+    figures.cpuMs = threadCpuMs() - cpuBefore;
+    figures.seconds = static_cast<double>(clock.elapsed()) / 1000;
+    figures.longestGapMs = std::max(longestMs, static_cast<double>(clock.elapsed() - last));
+    return figures;
 }
 
 void windowEventLoopGap(benchmark::State& state) {
@@ -141,9 +161,9 @@ void windowEventLoopGap(benchmark::State& state) {
     EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB);
     double longestGapMs = 0;
     for (auto _ : state) {
-        double seconds = 0;
-        longestGapMs = longestEventLoopGapMs(file.boxes, IdDecryptFileQuiet, seconds);
-        state.SetIterationTime(seconds);
+        const WindowThreadFigures figures = windowThreadDuring(file.boxes, IdDecryptFileQuiet);
+        longestGapMs = figures.longestGapMs;
+        state.SetIterationTime(figures.seconds);
     }
     if (!file.decryptedBack()) state.SkipWithError("the file did not come back");
     state.counters["longest gap ms"] = longestGapMs;
@@ -154,16 +174,17 @@ void windowEventLoopGap(benchmark::State& state) {
 void displayHandlersEventLoopGap(benchmark::State& state) {
     qtApplication();
     EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB, writeTextFile);
-    double encryptionGapMs = 0, decryptionGapMs = 0;
+    WindowThreadFigures encryption, decryption;
     for (auto _ : state) {
-        double encryption = 0, decryption = 0;
-        encryptionGapMs = longestEventLoopGapMs(file.boxes, IdEncryptFile, encryption);
-        decryptionGapMs = longestEventLoopGapMs(file.boxes, IdDecryptFile, decryption);
-        state.SetIterationTime(encryption + decryption);
+        encryption = windowThreadDuring(file.boxes, IdEncryptFile);
+        decryption = windowThreadDuring(file.boxes, IdDecryptFile);
+        state.SetIterationTime(encryption.seconds + decryption.seconds);
     }
     if (!file.decryptedBack()) state.SkipWithError("the file did not come back");
-    state.counters["encryption gap ms"] = encryptionGapMs;
-    state.counters["decryption gap ms"] = decryptionGapMs;
+    state.counters["encryption gap ms"] = encryption.longestGapMs;
+    state.counters["decryption gap ms"] = decryption.longestGapMs;
+    state.counters["encryption window CPU ms"] = encryption.cpuMs;
+    state.counters["decryption window CPU ms"] = decryption.cpuMs;
 }
 
 #ifndef TESSARIN_PEAK_MEMORY_PROGRAM
