@@ -75,7 +75,7 @@ void CTessarinDlg::AppendLog(const std::string& text) { m_host.appendToLog(text)
 void CTessarinDlg::SelectedKeySize() {
     int checked = m_host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
     for (const KeySize& size : KeySizes) {
-        if (radioOfKeySize(size) == checked) {
+        if (size.inWindow && radioOfKeySize(size) == checked) {
             m_keyBits = size.bits;
             m_keyBitsText = size.text;
         }
@@ -90,8 +90,8 @@ std::string CTessarinDlg::FileNamePart(const std::string& path) {
 }
 
 void CTessarinDlg::SetKeySize(int index) {
-    m_keyBits = KeySizes[index].bits;
-    m_keyBitsText = KeySizes[index].text;
+    m_keyBits = windowKeySize(index).bits;
+    m_keyBitsText = windowKeySize(index).text;
 }
 
 void CTessarinDlg::OnKeySize512() { SetKeySize(0); }
