@@ -47,7 +47,7 @@ TEST_F(CliCommands, UsageErrorsExitWithTwoAndPointToHelp) {
         {{"decrypt", "-x"}, "unknown option -x"},
         {{"check"}, "tessarin-cli check: no key file given"},
         {{"export"}, "the encryption key file is required"},
-        {{"import"}, "tessarin-cli import: one PEM file is needed"},
+        {{"import"}, "tessarin-cli import: one key file to import is needed"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -123,11 +123,14 @@ TEST_F(CliCommands, CheckRefusesBrokenKeyFilesWithTheReason) {
         {"signed", keyFileBytes("512", key.publicExp, "-" + key.modulus.substr(1)),
          "line 3 (modulus) is not hexadecimal"},
         {"nomodulus", "512\r\n00010001\r\n", "line 3 holds no modulus"},
-        {"long", keyFileBytes("512", key.publicExp, key.modulus + "01"),
+        {"long", keyFileBytes("512", key.publicExp, "00" + key.modulus),
          "line 3 (modulus) is longer than 128 characters"},
+        {"larger", keyFileBytes("512", key.publicExp, key.modulus + "01"),
+         "the modulus has 520 bits, too many for a 512-bit key"},
         {"even", keyFileBytes("512", key.publicExp, evenModulus), "the modulus is even"},
         {"short", keyFileBytes("512", key.publicExp, key.modulus.substr(4)), "the modulus has 494 bits, too few for a 512-bit key"},
         {"zero", keyFileBytes("512", "0000", key.modulus), "the exponent is zero"},
+        {"one", keyFileBytes("512", "0001", key.modulus), "the exponent is 1, which leaves every block as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -114,7 +114,7 @@ TEST_F(CliOpenSsl, ImportRefusesWhatIsNoUsableKey) {
     };
     const Case cases[] = {
         {"small.pem", "small.pem: a 768-bit key; key files hold 512, 1024, 1536 or 2048 bits"},
-        {"public.pem", "public.pem: not an unencrypted private key in PEM form"},
+        {"public.pem", "public.pem: a 768-bit key; key files hold 512, 1024, 1536 or 2048 bits"},
         {"garbage.pem", "garbage.pem: not an unencrypted private key in PEM form"},
         {"locked.pem", "locked.pem: not an unencrypted private key in PEM form"},
         {"ed.pem", "ed.pem: not an RSA key but ED25519"},
@@ -137,10 +137,12 @@ TEST_F(CliOpenSsl, ExportRefusesKeysOfDifferentPairsOrOfTheWrongKind) {
         std::string message;
     };
     const Case cases[] = {
-        {{"-e", "RSAkeyEC1.bin", "-d", "big.dc"}, "RSAkeyEC1.bin and big.dc: not a key pair: their moduli differ"},
+        {{"-e", "RSAkeyEC1.bin", "-d", "big.dc"}, "RSAkeyEC1.bin and big.dc: not a key pair: their key sizes differ"},
         // A private exponent never goes out as a public key.
         {{"-e", "RSAkeyDC1.bin"}, "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
-        {{"-e", "RSAkeyEC1.bin", "-d", "RSAkeyEC1.bin"}, "RSAkeyEC1.bin: is an encryption key, not a decryption key"},
+        {{"-e", "RSAkeyDC1.bin", "-d", "RSAkeyEC1.bin"}, "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
+        {{"-e", "RSAkeyEC1.bin", "-d", "RSAkeyEC1.bin"},
+         "RSAkeyEC1.bin and RSAkeyEC1.bin: not a key pair: a random block does not come back through both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
