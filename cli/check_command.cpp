@@ -48,21 +48,24 @@ KeyFault pairFaultOf(const LoadedKey& encryption, const LoadedKey& decryption) {
     return pairFault(*publicKey.key, *decryption.parsed);
 }
 
-// Checks two key files as a pair both ways round: the files in the order
-// given, then the other way. Describes them and returns true for a pair;
-// otherwise reports why the given order is none.
+// Checks two key files as a pair both ways round: each as the encryption
+// key, the other as the decryption key. RSA cannot tell which way a pair is
+// meant, so when both ways work the shorter exponent is called the public
+// one, as key generators pick it. Describes the pair and returns true, or
+// reports why the files in the order given are none.
 bool checkPair(const LoadedKey& first, const LoadedKey& second) {
     const KeyFault given = pairFaultOf(first, second);
-    const bool swapped = given != KeyFault::None && pairFaultOf(second, first) == KeyFault::None;
-    if (given != KeyFault::None && !swapped) {
-        const LoadedKey& encryption = first;
+    const KeyFault reversed = pairFaultOf(second, first);
+    if (given != KeyFault::None && reversed != KeyFault::None) {
         reportFailure(first.path + " and " + second.path,
-                      "not a key pair: " +
-                          keyFaultReason(given, encryption.bits(), encryption.exponent(), encryption.modulus()));
+                      "not a key pair: " + keyFaultReason(given, first.bits(), first.exponent(), first.modulus()));
         return false;
     }
+    const bool firstEncrypts = given == KeyFault::None &&
+                               (reversed != KeyFault::None ||
+                                hexBitLength(first.exponent()) <= hexBitLength(second.exponent()));
     for (const LoadedKey* key : {&first, &second}) {
-        if ((key == &first) != swapped) describeEncryptionKey(*key);
+        if ((key == &first) == firstEncrypts) describeEncryptionKey(*key);
         else describeDecryptionKey(*key);
     }
     std::printf("%s and %s: a key pair\n", first.path.c_str(), second.path.c_str());
