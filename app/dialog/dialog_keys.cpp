@@ -71,7 +71,7 @@ void CTessarinDlg::LoadKey(bool encryptionKey) {
     }
     m_keyBits = check.size->bits;
     m_keyBitsText = check.size->text;
-    m_host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, radioOfKeySize(*check.size));
+    m_host.checkRadio(radioOfKeySize(*check.size));
 
     std::string name = FileNamePart(*path);
     if (encryptionKey) {
