@@ -15,8 +15,7 @@ void LogLines::clear() {
 void LogLines::setMetrics(const QFontMetrics& metrics) {
     m_metrics = metrics;
     std::fill(m_advances.begin(), m_advances.end(), -1);
-    QString text = std::move(m_text);
-    for (qsizetype line = 1; line < count(); ++line) text.insert(startOf(line) + line - 1, u'\n');
+    const QString text = textBetween({}, end());
     clear();
     append(text);
 }

@@ -25,6 +25,13 @@ TEST(LogLines, LineFeedsBreakLinesAndWidthsAddUp) {
     EXPECT_EQ(lines.widest(), lines.width(0));
     EXPECT_EQ(lines.textBetween({0, 1}, {2, 1}), qs("bc\n\n鍵"));
     EXPECT_EQ(lines.textBetween({2, 1}, {0, 1}), qs("bc\n\n鍵"));  // either way round
+    // Another font measures every character again; the lines stay.
+    QFont bigger = QApplication::font();
+    bigger.setPointSize(bigger.pointSize() * 2);
+    const QFontMetrics biggerMetrics(bigger);
+    lines.setMetrics(biggerMetrics);
+    EXPECT_EQ(lines.textBetween({}, lines.end()), qs("abc\n\n鍵"));
+    EXPECT_EQ(lines.width(2), biggerMetrics.horizontalAdvance(qs("鍵")));
     lines.clear();
     EXPECT_EQ(lines.count(), 1);
     EXPECT_EQ(lines.widest(), 0);
