@@ -11,6 +11,7 @@
 // Compiled for BMI2 and ADX through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <array>
@@ -187,8 +188,11 @@ class AdxKernel final : public WordMontgomeryKernel {
 public:
     const char* name() const override { return "adx"; }
     bool runsOnThisCpu() const override {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+        // Leaf 7 of cpuid directly: clang 14 knows no "adx" for
+        // __builtin_cpu_supports.
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+        return (ebx & bit_BMI2) != 0 && (ebx & bit_ADX) != 0;
     }
     int maxModulusBits() const override { return 64 * MaxLimbs; }
 
