@@ -127,8 +127,10 @@ bool OutputFile::openTarget(const std::string& name) {
 }
 
 // The temporary file is new (O_EXCL), so it is no other file, and owner-only
-// until commit; the interrupt cleanup knows it from the start.
+// until commit; the interrupt cleanup knows it from the start (an interrupt
+// between its creation and its tracking waits for the tracking).
 bool OutputFile::makeTemporaryFile(const std::string& fixedName) {
+    InterruptsDeferred untilTracked;
     for (int attempt = 0; attempt < TemporaryNameTries && !m_temp.isOpen(); ++attempt) {
         m_tempName = fixedName.empty() ? temporaryName() : fixedName;
         m_temp = FileDescriptor(::openat(m_name.folder.get(), m_tempName.c_str(),
