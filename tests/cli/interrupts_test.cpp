@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP sent to tessarin-cli at several moments of an
 // encryption: the program ends with that signal, leaves no temporary file and
-// the previous output stays.
+// the previous output stays. And a key pair cut between its two renames is
+// made whole by the next keygen before anything else.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/files/key_pair_save.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -87,6 +89,25 @@ TEST_F(CliInterrupts, ASignalAtAnyMomentLeavesNoTemporaryAndTheProgramEndsWithIt
         EXPECT_FALSE(temporaryExists());
         EXPECT_EQ(readFile("out.enc"), "previous");
     }
+}
+
+// What `kill -9` between the renames of `keygen --force` leaves: the new
+// encryption key beside the old decryption key, the new decryption key in
+// its temporary file. The next keygen puts it in place and says so, even
+// when it then refuses to replace the files.
+TEST_F(CliInterrupts, TheNextKeygenCompletesAPairCutBetweenItsRenames) {
+    const TestKey& oldKey = testKey512();
+    const TestKey& newKey = testKey2048();
+    writeKeyFiles(oldKey);
+    writeFile("RSAkeyEC1.bin", keyFileBytes("2048", newKey.publicExp, newKey.modulus));
+    writeFile(keyTemporaryName("RSAkeyDC1.bin"), keyFileBytes("2048", newKey.privateExp, newKey.modulus));
+    const CliResult result = runCli({"keygen", "--bits", "512"});
+    EXPECT_EQ(result.status, 1);  // the key files exist and --force is not given
+    EXPECT_NE(result.err.find("RSAkeyDC1.bin: put in place from a save that was cut between its two files"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(readFile("RSAkeyDC1.bin"), keyFileBytes("2048", newKey.privateExp, newKey.modulus));
+    EXPECT_FALSE(fileExists(keyTemporaryName("RSAkeyDC1.bin")));
 }
 
 }  // namespace
