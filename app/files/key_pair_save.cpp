@@ -19,6 +19,8 @@ struct KeyTemporary {
     TargetName target;
     std::string name;
 
+    // A name of the temporary for the key file reader, through the folder
+    // already opened.
     std::string path() const { return "/proc/self/fd/" + std::to_string(target.folder.get()) + "/" + name; }
     bool exists() const { return ::faccessat(target.folder.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0; }
     void remove() const { ::unlinkat(target.folder.get(), name.c_str(), 0); }
@@ -123,8 +125,9 @@ KeyPairSaved saveKeyPair(const KeyFileToSave& encryption, const KeyFileToSave& d
     if (!decryptionFile->commit()) {
         // The new encryption key is in place: its decryption key stays
         // beside it for the next save to put in place.
+        const KeyPairSaved failed = failedAt(decryption.path, saved);
         decryptionFile->keepTemporary();
-        return failedAt(decryption.path, saved);
+        return failed;
     }
     saved.saved = true;
     return saved;
