@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <linux/loop.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +154,48 @@ TEST(FileSafety, AFaultAtAnyStepLeavesAHardLinkedOutputWhole) {
             std::erase_if(left, [&](const std::string& name) { return c.fault == Fault::Killed && isTemporary(name); });
             EXPECT_EQ(left, (std::vector<std::string>{"other.bin", "out.bin"}));
         }
+    }
+}
+
+// The same on a real disk that fills up: a tmpfs holding a hard-linked file of
+// 100 KiB, replaced by 200 KiB. Written in place, the file once grew past the
+// free space and was left a mix of both ("No space left on device"). Needs a
+// private mount namespace (root and unshare).
+TEST(FileSafety, AHardLinkedOutputOnAFillingDiskIsReplacedWholeOrNotAtAll) {
+    const std::string before(100 << 10, 'o');
+    const std::string after(200 << 10, 'n');
+    const struct {
+        const char* size;  // of the tmpfs
+        bool fits;         // the new file beside the old one
+    } cases[] = {{"320k", true}, {"256k", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir dir;
+        fs::create_directory(dir.path() / "disk");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The mount lives and dies with this child's namespace.
+            const std::string options = std::string("size=") + c.size;
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", dir.file("disk").c_str(), "tmpfs", 0, options.c_str()) != 0)
+                ::_exit(77);
+            const std::string target = dir.write("disk/out.bin", before);
+            fs::create_hard_link(target, dir.file("disk/other.bin"));
+            std::optional<OutputFile> output = OutputFile::create(target);
+            if (!output) ::_exit(2);
+            output->write(textBytes(after));
+            const bool committed = output->commit();
+            output.reset();
+            const bool asExpected = committed == c.fits && TempDir::read(target) == (c.fits ? after : before) &&
+                                    TempDir::read(dir.file("disk/other.bin")) == before &&
+                                    namesIn(dir.path() / "disk") == std::vector<std::string>{"other.bin", "out.bin"};
+            ::_exit(asExpected ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here (needs root and unshare)";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
 
