@@ -26,7 +26,7 @@ public:
     void next(uint64_t* forward, uint64_t* inverse, MontgomeryWorkspace& w) const;
 
 private:
-    static constexpr int UsesPerDraw = 32;
+    static constexpr int UsesPerDraw = 128;
     void draw(MontgomeryWorkspace& w) const;
     void randomBelowModulus(uint64_t* words) const;
 

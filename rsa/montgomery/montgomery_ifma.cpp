@@ -147,14 +147,13 @@ constexpr uint64_t limbPositions(int K, int j, bool high) {
 
 // Brings every limb below 2^52 in the same steps whatever the values (the
 // value is below R, so nothing carries out of the top limb). Limbs start
-// below 2^61: after one carry round each is below 2^52 + 2^9, after a second
-// at most 2^52, and only a limb at exactly 2^52 still carries (one), which
-// ripples on through the limbs at 2^52 - 1 above it. That ripple is an
-// addition of bit masks in limb order: with G the limbs at 2^52 and P those
-// at 2^52 - 1, the limbs that receive a carry are ((G << 1) + P) ^ P.
+// below 2^61: after one carry round each is below 2^52 + 2^9, so a limb at or
+// above 2^52 passes on exactly one, and a limb at 2^52 - 1 passes on the one
+// it receives. That ripple is an addition of bit masks in limb order: with G
+// the limbs at or above 2^52 and P those at 2^52 - 1, the limbs that receive
+// a carry are ((G << 1) + P) ^ P.
 template <int K>
 IFMA_INLINE void normalize(__m512i* acc, __m512i zero, __m512i limbMask) {
-    carryRound<K>(acc, zero, limbMask);
     carryRound<K>(acc, zero, limbMask);
     using u128 = unsigned __int128;
     u128 generate = 0, propagate = 0;
@@ -256,6 +255,24 @@ IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t*
     }
 }
 
+// out = entry `index` of the table, every entry read: K registers of each
+// entry masked by whether it is the one, or-ed together.
+template <int K>
+IFMA_TARGET void selectK(uint64_t* out, const uint64_t* table, int entries, int index) {
+    __m512i acc[K];
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) acc[j] = _mm512_setzero_si512();
+    const __m512i wanted = _mm512_set1_epi64(index);
+    for (int e = 0; e < entries; ++e) {
+        const __mmask8 take = _mm512_cmpeq_epi64_mask(_mm512_set1_epi64(e), wanted);
+        const uint64_t* entry = table + static_cast<std::size_t>(e) * K * Lanes;
+        #pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) acc[j] = _mm512_mask_or_epi64(acc[j], take, acc[j], _mm512_loadu_si512(entry + Lanes * j));
+    }
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) _mm512_storeu_si512(out + Lanes * j, acc[j]);
+}
+
 #pragma GCC diagnostic pop
 
 class IfmaKernel final : public MontgomeryKernel {
@@ -320,6 +337,12 @@ public:
     }
 
     bool interleavesPairs() const override { return true; }
+
+    void select(uint64_t* out, const uint64_t* table, int entries, int index,
+                const MontgomeryShape& shape) const override {
+        withRegisters(shape.storedWords / Lanes, false,
+                      [&]<int K, bool>() { selectK<K>(out, table, entries, index); });
+    }
 
     // Squarings take the interleaved product: a squaring of its own saves
     // nothing in this layout, where every register holds limbs of every size.

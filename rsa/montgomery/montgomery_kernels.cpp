@@ -1,9 +1,11 @@
-// Which Montgomery kernels the program has, and which one a modulus gets.
+// Which Montgomery kernels the program has, which one a modulus gets, and the
+// masked table read they share unless they have a faster one.
 
 #include <cstdlib>
 #include <cstring>
 
 #include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_limbs.h"
 
 namespace {
 
@@ -12,6 +14,11 @@ bool serves(const MontgomeryKernel& kernel, int modulusBits) {
 }
 
 }  // namespace
+
+void MontgomeryKernel::select(uint64_t* out, const uint64_t* table, int entries, int index,
+                              const MontgomeryShape& shape) const {
+    selectEntry(out, table, entries, shape.storedWords, index);
+}
 
 std::span<const MontgomeryKernel* const> montgomeryKernels() {
     static const MontgomeryKernel* const kernels[] = {&portableMontgomeryKernel(), &adxMontgomeryKernel(),

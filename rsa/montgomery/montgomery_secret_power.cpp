@@ -2,7 +2,8 @@
 // exponent is read over its public length in windows of 5 bits from the top;
 // each window costs five squarings and one product with the table entry of
 // its value, also when that value is 0 (the entry is then the unit), and the
-// entry is read by touching every entry of the table with masks. Entering
+// entry is read by touching every entry of the table with masks (the
+// kernel's select). Entering
 // and leaving Montgomery form take the same products and masked
 // subtractions for every value. With kernels that do not branch on the
 // values either, the time and the memory accesses depend on the sizes only.
@@ -86,14 +87,13 @@ void MontgomeryParams::buildFullTable(MontgomeryWorkspace& w) const {
 // bitCount) and takes five squarings and one product per window after it.
 void MontgomeryParams::raiseSecret(const SecretExponent& exponent, MontgomeryWorkspace& w) const {
     const int bits = exponent.bitCount();
-    const int words = shape_.storedWords;
     uint64_t* acc = w.acc();
     uint64_t* entry = w.spare();
     int low = (bits - 1) / SecretWindow * SecretWindow;
-    selectEntry(acc, w.power(0), TableEntries, words, exponent.window(low, bits - low));
+    kernel_.select(acc, w.power(0), TableEntries, exponent.window(low, bits - low), shape_);
     for (low -= SecretWindow; low >= 0; low -= SecretWindow) {
         for (int k = 0; k < SecretWindow; ++k) square(acc, acc, w);
-        selectEntry(entry, w.power(0), TableEntries, words, exponent.window(low, SecretWindow));
+        kernel_.select(entry, w.power(0), TableEntries, exponent.window(low, SecretWindow), shape_);
         multiply(acc, acc, entry, w);
     }
 }
@@ -144,17 +144,16 @@ void MontgomeryParams::powModSecretPair(const MontgomeryParams& p1, uint64_t* ou
         both(w1.power(v), w1.power(v - 1), w1.power(1), w2.power(v), w2.power(v - 1), w2.power(1));
 
     const int bits = std::max(e1.bitCount(), e2.bitCount());
-    const int words = p1.shape_.storedWords;
     uint64_t *acc1 = w1.acc(), *acc2 = w2.acc();
     uint64_t *entry1 = w1.spare(), *entry2 = w2.spare();
     int low = (bits - 1) / SecretWindow * SecretWindow;
-    selectEntry(acc1, w1.power(0), TableEntries, words, e1.window(low, bits - low));
-    selectEntry(acc2, w2.power(0), TableEntries, words, e2.window(low, bits - low));
+    kernel.select(acc1, w1.power(0), TableEntries, e1.window(low, bits - low), p1.shape_);
+    kernel.select(acc2, w2.power(0), TableEntries, e2.window(low, bits - low), p2.shape_);
     for (low -= SecretWindow; low >= 0; low -= SecretWindow) {
         for (int k = 0; k < SecretWindow; ++k)
             kernel.squarePair(acc1, acc1, p1.working_, w1.scratch(), acc2, acc2, p2.working_, w2.scratch());
-        selectEntry(entry1, w1.power(0), TableEntries, words, e1.window(low, SecretWindow));
-        selectEntry(entry2, w2.power(0), TableEntries, words, e2.window(low, SecretWindow));
+        kernel.select(entry1, w1.power(0), TableEntries, e1.window(low, SecretWindow), p1.shape_);
+        kernel.select(entry2, w2.power(0), TableEntries, e2.window(low, SecretWindow), p2.shape_);
         both(acc1, acc1, entry1, acc2, acc2, entry2);
     }
     p1.leaveWords(out1, outCount1, acc1, w1);
