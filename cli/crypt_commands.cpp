@@ -85,12 +85,11 @@ std::span<const unsigned char> bytesOf(const BlockOutput& run) {
 // Encrypts one input into its output; false after reporting the failure.
 bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     FileBytes record;
-    if (auto failure = readInput(job.input, RecordSizeField, largestPlainFile(key.bits), record)) {
+    if (auto failure = readInput(job.input, RecordSizeField, largestPlainFile(key.bits()), record)) {
         reportFailure(inputName(job.input), *failure);
         return false;
     }
-    const auto size = static_cast<std::uint32_t>(record.length - RecordSizeField);
-    for (int i = 0; i < RecordSizeField; ++i) record.bytes[i] = static_cast<unsigned char>(size >> (8 * i));
+    putRecordSize(static_cast<std::uint32_t>(record.length - RecordSizeField), record.bytes.get());
 
     ProgressLine progress(ProgressLine::wanted(quiet), "encrypting " + inputName(job.input));
     const BlockOutput run = encryptWithProgress(key, record.bytes.get(), static_cast<int>(record.length), progress);
@@ -108,7 +107,7 @@ bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
 // Decrypts one input into its output; false after reporting the failure.
 bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     FileBytes ciphertext;
-    if (auto failure = readInput(job.input, 0, largestCiphertext(key.bits), ciphertext)) {
+    if (auto failure = readInput(job.input, 0, largestCiphertext(key.bits()), ciphertext)) {
         reportFailure(inputName(job.input), *failure);
         return false;
     }
@@ -136,11 +135,11 @@ bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
 using FileOperation = bool (*)(const LoadedKey&, const FileJob&, bool);
 
 // Every job is tried; the status is a failure when any of them failed.
-int runCrypt(const CryptOptions& options, FileOperation operation, KeyUse use, bool binaryOutput) {
+int runCrypt(const CryptOptions& options, FileOperation operation, KeyRole role, bool binaryOutput) {
     const FilePlan plan = planFileJobs(options.inputs, options.output);
     if (binaryOutput && plan.jobs.size() == 1 && plan.jobs.front().output == "-" && ::isatty(STDOUT_FILENO) == 1)
         throw UsageError("ciphertext is not written to a terminal; use -o FILE or a pipe");
-    const KeyLoad load = loadKeyFileFor(options.keyFile, use);
+    const KeyLoad load = loadKeyFile(options.keyFile, role);
     if (!load.key) {
         reportFailure(options.keyFile, load.reason);
         return ExitFailed;
@@ -162,12 +161,12 @@ int runCrypt(const CryptOptions& options, FileOperation operation, KeyUse use, b
 
 int runEncrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("encrypt", EncryptHelp, std::move(args));
-    return options ? runCrypt(*options, encryptOne, KeyUse::Encryption, true) : ExitOk;
+    return options ? runCrypt(*options, encryptOne, KeyRole::Public, true) : ExitOk;
 }
 
-// Any key may try to decrypt: a wrong key's output is refused by the
-// ciphertext checks.
+// The key file's exponent is used as the private one. A wrong key's output is
+// refused by the ciphertext checks.
 int runDecrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("decrypt", DecryptHelp, std::move(args));
-    return options ? runCrypt(*options, decryptOne, KeyUse::Any, false) : ExitOk;
+    return options ? runCrypt(*options, decryptOne, KeyRole::Private, false) : ExitOk;
 }
