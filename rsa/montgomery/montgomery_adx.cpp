@@ -3,11 +3,13 @@
 // portable kernel, with each row of products in assembly: the low and the
 // high halves of a row's products go up two independent carry chains (the
 // carry and the overflow flag), which the CPU runs side by side, and every
-// limb count up to 32 gets its own fully unrolled rows.
+// limb count up to 64 gets its own fully unrolled rows.
 //
 // Squarings from 16 limbs up have a product of their own.
 //
-// Moduli up to 2048 bits: the key sizes, their primes and the CRT halves.
+// Moduli up to 4096 bits: the key sizes, their primes and the CRT halves.
+// Nothing branches on the values: the rows run the same for every operand,
+// and the final subtraction is masked (subtractIfAtLeast).
 // Compiled for BMI2 and ADX through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
 
@@ -114,7 +116,7 @@ ADX_TARGET void addRowOfLength(uint64_t* t, const uint64_t* x, uint64_t y) {
 
 using RowFunction = void (*)(uint64_t*, const uint64_t*, uint64_t);
 
-constexpr int MaxLimbs = 32;  // 2048 bits
+constexpr int MaxLimbs = 64;  // 4096 bits
 
 template <std::size_t... I>
 constexpr std::array<RowFunction, sizeof...(I)> rowTable(std::index_sequence<I...>) {
