@@ -1,0 +1,64 @@
+#pragma once
+// The ssh-rsa recipient type: the stanza "-> ssh-rsa TAG" with TAG the
+// unpadded base64 of the first 4 bytes of SHA-256 over the key's wire blob,
+// and as body the RSA-OAEP encryption (SHA-256, MGF1-SHA-256, label
+// "age-encryption.org/v1/ssh-rsa") of the file key. The RSA operations run on
+// the engine: the public one with PowerMod, the private one through the
+// block decryption's BlockPower (by CRT when the primes are found).
+
+#include <string>
+#include <vector>
+
+#include "app/files/age/secret.h"
+#include "app/files/age/ssh_key.h"
+#include "app/files/age/stanza.h"
+#include "rsa/block_power.h"
+#include "rsa/pow_mod.h"
+
+namespace age {
+
+// Smaller RSA keys neither seal nor open files (age refuses them too).
+constexpr int MinimumRsaBits = 2048;
+inline constexpr char SshRsaLabel[] = "age-encryption.org/v1/ssh-rsa";
+
+// The stanza's tag for a key.
+std::string sshRsaTag(const RsaPublicKey& key);
+
+class SshRsaRecipient {
+public:
+    // Throws Failure(KeyTooSmall) below 2048 bits.
+    explicit SshRsaRecipient(const RsaPublicKey& key);
+
+    // The stanza that carries fileKey to this key.
+    Stanza wrap(const FileKey& fileKey) const;
+
+private:
+    RsaPublicKey key_;
+    std::string tag_;
+    std::size_t modulusBytes_;
+    PowerMod power_;
+};
+
+class SshRsaIdentity {
+public:
+    // The key pair (n, e, d). Throws Failure(KeyTooSmall) below 2048 bits.
+    SshRsaIdentity(const RsaPublicKey& key, const BigNum& privateExponent);
+
+    // The file key from the stanza addressed to this key; stanzas of other
+    // types and other keys are skipped. Throws Failure: NoMatchingKey,
+    // StanzaChanged (the tag is this key's but the body does not decrypt),
+    // MalformedHeader (an ssh-rsa stanza without exactly one argument after
+    // its type).
+    FileKey unwrap(const std::vector<Stanza>& stanzas) const;
+
+private:
+    // Whether the body decrypts to a file key, into fileKey.
+    bool unwrapBody(const std::vector<unsigned char>& body, FileKey& fileKey) const;
+
+    RsaPublicKey key_;
+    std::string tag_;
+    std::size_t modulusBytes_;
+    BlockPower power_;
+};
+
+}  // namespace age
