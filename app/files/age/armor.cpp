@@ -34,6 +34,7 @@ std::string armorLine(BufferedSource& in) {
         case BufferedSource::LineEnd::TooLong: malformedArmor("a line longer than 64 columns");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > ArmorColumns) malformedArmor("a line longer than 64 columns");
     return line;
 }
 

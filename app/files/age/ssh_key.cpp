@@ -56,7 +56,9 @@ SshKeyLine parseSshRsaLine(std::string_view line) {
     if (type != SshRsaType)
         return {std::nullopt, type.empty() ? "an empty line, not an ssh-rsa key"
                                            : "not an ssh-rsa key (" + std::string(type.substr(0, 40)) + ")"};
-    const std::optional<std::vector<unsigned char>> blob = decodeBase64Padded(nextField(rest));
+    const std::string_view data = nextField(rest);
+    if (data.empty()) return {std::nullopt, "the ssh-rsa line has no key data"};
+    const std::optional<std::vector<unsigned char>> blob = decodeBase64Padded(data);
     if (!blob) return {std::nullopt, "the ssh-rsa key is not canonical base64"};
     std::optional<RsaPublicKey> key =
         parseSshRsaBlob({reinterpret_cast<const char*>(blob->data()), blob->size()});

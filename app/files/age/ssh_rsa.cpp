@@ -31,12 +31,13 @@ std::string sshRsaTag(const RsaPublicKey& key) {
 }
 
 SshRsaRecipient::SshRsaRecipient(const RsaPublicKey& key)
-    : key_(largeEnough(key)), tag_(sshRsaTag(key)), modulusBytes_(byteLength(key.modulus)), power_(key.modulus) {}
+    : key_(largeEnough(key)), tag_(sshRsaTag(key)), modulusBytes_(byteLength(key.modulus)),
+      power_(std::make_shared<const PowerMod>(key.modulus)) {}
 
 Stanza SshRsaRecipient::wrap(const FileKey& fileKey) const {
     std::vector<unsigned char> em = oaepEncode(fileKey.bytes(), SshRsaLabel, modulusBytes_);
     // Public values only from here: the encoded key is masked with the seed.
-    const BigNum c = power_(numberOfBigEndian(em), key_.exponent);
+    const BigNum c = (*power_)(numberOfBigEndian(em), key_.exponent);
     OPENSSL_cleanse(em.data(), em.size());
     Stanza stanza{{SshRsaType, tag_}, std::vector<unsigned char>(modulusBytes_)};
     writeBigEndian(c, stanza.body);
@@ -47,7 +48,8 @@ SshRsaIdentity::SshRsaIdentity(const RsaPublicKey& key, const BigNum& privateExp
     : key_(largeEnough(key)),
       tag_(sshRsaTag(key)),
       modulusBytes_(byteLength(key.modulus)),
-      power_(key.modulus, privateExponent, CrtKey::recover(key.modulus, privateExponent, &key.exponent)) {}
+      power_(std::make_shared<const BlockPower>(key.modulus, privateExponent,
+                                                CrtKey::recover(key.modulus, privateExponent, &key.exponent))) {}
 
 FileKey SshRsaIdentity::unwrap(const std::vector<Stanza>& stanzas) const {
     bool addressed = false;
@@ -68,7 +70,7 @@ bool SshRsaIdentity::unwrapBody(const std::vector<unsigned char>& body, FileKey&
     if (body.size() != modulusBytes_) return false;
     const BigNum c = numberOfBigEndian(body);
     if (c >= key_.modulus) return false;
-    BigNum m = power_(c);
+    BigNum m = (*power_)(c);
     WipedBytes em(modulusBytes_);
     writeBigEndian(m, em.bytes());
     std::fill(m.re, m.re + m.reLen, 0.0);

@@ -6,6 +6,7 @@
 // the engine: the public one with PowerMod, the private one through the
 // block decryption's BlockPower (by CRT when the primes are found).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ private:
     RsaPublicKey key_;
     std::string tag_;
     std::size_t modulusBytes_;
-    PowerMod power_;
+    std::shared_ptr<const PowerMod> power_;  // shared by copies
 };
 
 class SshRsaIdentity {
@@ -58,7 +59,7 @@ private:
     RsaPublicKey key_;
     std::string tag_;
     std::size_t modulusBytes_;
-    BlockPower power_;
+    std::shared_ptr<const BlockPower> power_;  // shared by copies
 };
 
 }  // namespace age
