@@ -70,7 +70,10 @@ std::vector<ComparisonRow> ageUnwrapRows() {
         const std::vector<age::Stanza> stanzas = {key.recipient().wrap(fileKey)};
         auto unwrap = [identity, stanzas] { identity->unwrap(stanzas); };
         auto opensslUnwrap = [openssl, stanzas] { openssl->decrypt(stanzas.front().body); };
-        ComparisonRow unwrapRow{"age ssh-rsa unwrap " + std::to_string(bits), {unwrap}, {}, {opensslUnwrap}};
+        ComparisonRow unwrapRow;
+        unwrapRow.work = "age ssh-rsa unwrap " + std::to_string(bits);
+        unwrapRow.tessarin.run = unwrap;
+        unwrapRow.openssl.run = opensslUnwrap;
         rows.push_back(unwrapRow);
         if (bits != 2048) continue;
         age::VectorSink sink;
@@ -78,10 +81,10 @@ std::vector<ComparisonRow> ageUnwrapRows() {
         writer.write(std::vector<unsigned char>(1024, 'x'));
         writer.finish();
         const std::vector<unsigned char> file = sink.bytes();
-        ComparisonRow openRow{"age open 1 KiB file " + std::to_string(bits),
-                              {[identity, file] { openInMemory(*identity, file); }},
-                              {},
-                              {opensslUnwrap}};
+        ComparisonRow openRow;
+        openRow.work = "age open 1 KiB file " + std::to_string(bits);
+        openRow.tessarin.run = [identity, file] { openInMemory(*identity, file); };
+        openRow.openssl.run = opensslUnwrap;
         openRow.part = unwrap;
         openRow.partName = "the stanza's unwrap";
         rows.push_back(openRow);
