@@ -63,6 +63,12 @@ BufferedSource::LineEnd BufferedSource::readLine(std::string& line, std::size_t 
     return found ? LineEnd::Found : LineEnd::EndOfInput;
 }
 
+std::size_t FunctionSource::read(std::span<unsigned char> out) {
+    const std::int64_t got = read_(out.data(), out.size());
+    if (got < 0) throw InputFailed();
+    return static_cast<std::size_t>(got);
+}
+
 std::size_t SpanSource::read(std::span<unsigned char> out) {
     const std::size_t count = std::min(out.size(), rest_.size());
     std::memcpy(out.data(), rest_.data(), count);

@@ -4,7 +4,10 @@
 // pipe are the implementation's to throw.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,41 @@ private:
     std::vector<unsigned char> buffer_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+};
+
+// Thrown by FunctionSource and FunctionSink when the file or pipe behind
+// them fails, so that an input or output failure is told apart from the
+// format's own failures.
+struct InputFailed : std::runtime_error {
+    InputFailed() : std::runtime_error("the input cannot be read") {}
+};
+struct OutputFailed : std::runtime_error {
+    OutputFailed() : std::runtime_error("the output cannot be written") {}
+};
+
+// Reads through a function that gives up to `count` bytes at `into`: the
+// number read, 0 at the end, -1 on a failure (thrown as InputFailed).
+class FunctionSource : public ByteSource {
+public:
+    using Read = std::function<std::int64_t(unsigned char* into, std::size_t count)>;
+    explicit FunctionSource(Read read) : read_(std::move(read)) {}
+    std::size_t read(std::span<unsigned char> out) override;
+
+private:
+    Read read_;
+};
+
+// Writes through a function that is false on a failure (thrown as OutputFailed).
+class FunctionSink : public ByteSink {
+public:
+    using Write = std::function<bool(std::span<const unsigned char> bytes)>;
+    explicit FunctionSink(Write write) : write_(std::move(write)) {}
+    void write(std::span<const unsigned char> bytes) override {
+        if (!write_(bytes)) throw OutputFailed();
+    }
+
+private:
+    Write write_;
 };
 
 // Reads from bytes in memory.
