@@ -71,6 +71,7 @@ std::size_t FunctionSource::read(std::span<unsigned char> out) {
 
 std::size_t SpanSource::read(std::span<unsigned char> out) {
     const std::size_t count = std::min(out.size(), rest_.size());
+    if (count == 0) return 0;
     std::memcpy(out.data(), rest_.data(), count);
     rest_ = rest_.subspan(count);
     return count;
