@@ -119,12 +119,11 @@ std::span<const unsigned char> bytesOf(const BlockOutput& run) {
 // Encrypts one input into its output; false after reporting the failure.
 bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     FileBytes record;
-    if (auto failure = readInput(job.input, RecordSizeField, largestPlainFile(key.bits), record)) {
+    if (auto failure = readInput(job.input, RecordSizeField, largestPlainFile(key.bits()), record)) {
         reportFailure(inputName(job.input), *failure);
         return false;
     }
-    const auto size = static_cast<std::uint32_t>(record.length - RecordSizeField);
-    for (int i = 0; i < RecordSizeField; ++i) record.bytes[i] = static_cast<unsigned char>(size >> (8 * i));
+    putRecordSize(static_cast<std::uint32_t>(record.length - RecordSizeField), record.bytes.get());
 
     ProgressLine progress(ProgressLine::wanted(quiet), "encrypting " + inputName(job.input));
     const BlockOutput run = encryptWithProgress(key, record.bytes.get(), static_cast<int>(record.length), progress);
@@ -142,7 +141,7 @@ bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
 // Decrypts one input into its output; false after reporting the failure.
 bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     FileBytes ciphertext;
-    if (auto failure = readInput(job.input, 0, largestCiphertext(key.bits), ciphertext)) {
+    if (auto failure = readInput(job.input, 0, largestCiphertext(key.bits()), ciphertext)) {
         reportFailure(inputName(job.input), *failure);
         return false;
     }
@@ -167,23 +166,22 @@ bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
     return true;
 }
 
-// The key of decrypt -k for block files: a key file of any role (a wrong one
-// is refused by the ciphertext checks), or the private key of a PEM or
-// OpenSSH file. Nothing after reporting why.
+// The key of decrypt -k for block files: a key file, or the private key of a
+// PEM or OpenSSH file, prepared as a private key. Nothing after reporting why.
 std::optional<LoadedKey> loadBlockDecryptionKey(const std::string& path) {
     const PrivateKeyLoad privateKey = loadPrivateKey(path);
     KeyLoad load;
     if (privateKey.keyFile) {
-        load = loadKeyFileFor(path, KeyUse::Any);
+        load = loadKeyFile(path, KeyRole::Private);
     } else if (!privateKey.key) {
         load.reason = privateKey.reason;
+    } else if (const ImportedKey& key = *privateKey.key; !keySizeOfBits(key.bits)) {
+        load.reason = "a " + std::to_string(key.bits) + "-bit key; block files have " + keySizeWords() + " bits";
     } else {
-        const ImportedKey& key = *privateKey.key;
-        const std::optional<std::string> problem =
-            keySizeOfBits(key.bits) ? keyTextsProblem(key.bits, key.privateExp, key.modulus)
-                                    : "a " + std::to_string(key.bits) + "-bit key, which decrypts no block file";
-        if (problem) load.reason = *problem;
-        else load.key = LoadedKey{path, key.bits, key.privateExp, key.modulus};
+        const ParsedKey::Parse parse =
+            ParsedKey::parse(key.bits, KeyRole::Private, key.privateExp, key.modulus, key.publicExp);
+        if (parse.key) load.key = LoadedKey{path, parse.key};
+        else load.reason = keyFaultReason(parse.fault, key.bits, key.privateExp, key.modulus);
     }
     if (!load.key) reportFailure(path, load.reason);
     return load.key;
@@ -192,11 +190,11 @@ std::optional<LoadedKey> loadBlockDecryptionKey(const std::string& path) {
 using FileOperation = bool (*)(const LoadedKey&, const FileJob&, bool);
 
 // Every job is tried; the status is a failure when any of them failed.
-int runCrypt(const CryptOptions& options, FileOperation operation, KeyUse use, bool binaryOutput) {
+int runCrypt(const CryptOptions& options, FileOperation operation, KeyRole role, bool binaryOutput) {
     const FilePlan plan = planFileJobs(options.inputs, options.output);
     if (binaryOutput && plan.jobs.size() == 1 && plan.jobs.front().output == "-" && ::isatty(STDOUT_FILENO) == 1)
         throw UsageError("ciphertext is not written to a terminal; use -o FILE or a pipe");
-    const KeyLoad load = loadKeyFileFor(options.keyFile, use);
+    const KeyLoad load = loadKeyFile(options.keyFile, role);
     if (!load.key) {
         reportFailure(options.keyFile, load.reason);
         return ExitFailed;
@@ -220,12 +218,13 @@ int runEncrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("encrypt", EncryptHelp, std::move(args));
     if (options && options->sealed.wanted())
         return runSealedEncrypt(options->keyFile, options->sealed, planFileJobs(options->inputs, options->output));
-    return options ? runCrypt(*options, encryptOne, KeyUse::Encryption, true) : ExitOk;
+    return options ? runCrypt(*options, encryptOne, KeyRole::Public, true) : ExitOk;
 }
 
 // Decrypts every job in the format its input begins with, loading the key for
-// each format once, when the first file of it comes. Any key may try to
-// decrypt blocks: a wrong key's output is refused by the ciphertext checks.
+// each format once, when the first file of it comes. The key's exponent is
+// used as the private one; a wrong key's output is refused by the ciphertext
+// checks or finds no stanza.
 int runDecrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("decrypt", DecryptHelp, std::move(args));
     if (!options) return ExitOk;

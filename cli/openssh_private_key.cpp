@@ -35,11 +35,7 @@ std::optional<std::string> armoredBody(std::string_view text) {
 
 // A key text: upper-case hexadecimal, four characters per 16-bit digit.
 std::string keyTextOf(const std::vector<unsigned char>& bigEndian) {
-    const BigNum number = age::numberOfBigEndian(bigEndian);
-    std::string text(4 * static_cast<std::size_t>(number.reTop() + 1) + 1, '\0');
-    number.toHex(text.data());
-    text.pop_back();
-    return text;
+    return keyTextOfBytes(bigEndian.data(), bigEndian.size());
 }
 
 // The RSA key of the private section, or why there is none.

@@ -23,11 +23,11 @@ PrivateKeyLoad loadPrivateKey(const std::string& path) {
     const std::string text(reinterpret_cast<const char*>(bytes.bytes.get()), bytes.length);
     if (isOpenSshPrivateKey(text)) return fromImport(readOpenSshPrivateKey(text, path));
     if (text.find("-----BEGIN") != std::string::npos) return fromImport(readRsaPrivateKey(text));
-    const KeyLoad load = loadKeyFileFor(path, KeyUse::Decryption);
+    const KeyLoad load = loadKeyFile(path, KeyRole::Private);
     if (!load.key) return {std::nullopt, load.reason, true};
     ImportedKey key;
-    key.bits = load.key->bits;
-    key.modulus = load.key->modulus;
-    key.privateExp = load.key->exponent;
+    key.bits = load.key->bits();
+    key.modulus = load.key->modulus();
+    key.privateExp = load.key->exponent();
     return {std::move(key), {}, true};
 }

@@ -145,9 +145,9 @@ std::optional<std::vector<age::SshRsaRecipient>> loadRecipients(const std::strin
                                                                   const SealedOptions& options) {
     std::vector<age::SshRsaRecipient> recipients;
     if (!keyFile.empty()) {
-        const KeyLoad load = loadKeyFileFor(keyFile, KeyUse::Encryption);
-        RecipientLoad recipient =
-            load.key ? recipientOfKeyTexts(load.key->modulus, load.key->exponent) : RecipientLoad{std::nullopt, load.reason};
+        const KeyLoad load = loadKeyFile(keyFile, KeyRole::Public);
+        RecipientLoad recipient = load.key ? recipientOfKeyTexts(load.key->modulus(), load.key->exponent())
+                                           : RecipientLoad{std::nullopt, load.reason};
         if (!recipient.recipient) {
             reportFailure(keyFile, recipient.reason);
             return std::nullopt;

@@ -1,11 +1,14 @@
 #include "cli/sealed_files.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/files/age/failure.h"
 #include "app/files/age/rsa_bytes.h"
 #include "app/files/age/ssh_key.h"
 #include "app/files/age/symmetric.h"
+#include "app/files/parsed_key.h"
+#include "cli/key_load.h"
 #include "rsa/pow_mod.h"
 
 namespace {
@@ -25,16 +28,25 @@ RecipientLoad recipientOf(const age::RsaPublicKey& key) {
     return {age::SshRsaRecipient(key), {}};
 }
 
-// Whether e undoes d: a random number below n comes back through both.
-bool exponentsInvert(const BigNum& n, const BigNum& e, const BigNum& d) {
+// Whether e undoes the private key: a random number below n comes back
+// through both.
+bool exponentUndoes(const PreparedKey& privateKey, const BigNum& e) {
     unsigned char bytes[32];
     age::fillRandom(bytes);
     const BigNum m = age::numberOfBigEndian(bytes);
-    const PowerMod power(n);
-    return power(power(m, d), e) == m;
+    return privateKey.power(PowerMod(privateKey.modulus())(m, e)) == m;
 }
 
 BigNum numberOfHex(const std::string& hex) { return magnitudeOf(BigNum(hex.c_str())); }
+
+// A key text without leading zeros, as short as the key size allows.
+std::string shortestKeyText(const BigNum& number) {
+    std::string text(4 * static_cast<std::size_t>(number.reTop() + 1) + 1, '\0');
+    number.toHex(text.data());
+    text.pop_back();
+    text.erase(0, std::min(text.find_first_not_of('0'), text.size()));
+    return text;
+}
 
 }  // namespace
 
@@ -66,16 +78,22 @@ std::optional<std::string> readRecipientLines(const std::string& text, std::vect
 
 IdentityLoad identityOfKeyTexts(const std::string& modulusHex, const std::string& privateExponentHex,
                                 const std::string& publicExponentHex) {
-    const BigNum n = numberOfHex(modulusHex), d = numberOfHex(privateExponentHex);
+    const BigNum n = numberOfHex(modulusHex);
     if (n.bitLength() < age::MinimumRsaBits) return {std::nullopt, tooSmall({n, BigNum(0)})};
-    std::vector<BigNum> candidates;
-    if (!publicExponentHex.empty()) candidates.push_back(numberOfHex(publicExponentHex));
-    for (int i = 0; candidates.empty() && i < GuessedExponents; ++i)
-        if (exponentsInvert(n, BigNum(FirstGuessedExponent + 2 * i), d))
-            candidates.emplace_back(FirstGuessedExponent + 2 * i);
-    if (candidates.empty())
+    // The key size: the modulus's bits in whole bytes.
+    const int bits = (n.bitLength() + 7) / 8 * 8;
+    const std::string nText = shortestKeyText(n), dText = shortestKeyText(numberOfHex(privateExponentHex));
+    std::string eText = publicExponentHex.empty() ? std::string() : shortestKeyText(numberOfHex(publicExponentHex));
+    ParsedKey::Parse parse = ParsedKey::parse(bits, KeyRole::Private, dText, nText, eText);
+    for (int i = 0; parse.key && eText.empty() && i < GuessedExponents; ++i) {
+        const BigNum e(FirstGuessedExponent + 2 * i);
+        if (exponentUndoes(parse.key->prepared(), e)) eText = shortestKeyText(e);
+    }
+    if (!parse.key) return {std::nullopt, keyFaultReason(parse.fault, bits, dText, nText)};
+    if (eText.empty())
         return {std::nullopt, "its public exponent is none of 65537 to 65545; use the PEM or OpenSSH private key"};
-    return {age::SshRsaIdentity({n, candidates.front()}, d), {}};
+    const std::shared_ptr<const PreparedKey> privateKey(parse.key, &parse.key->prepared());
+    return {age::SshRsaIdentity({n, numberOfHex(eText)}, privateKey), {}};
 }
 
 SealedOutcome sealStream(const std::vector<age::SshRsaRecipient>& recipients, bool armored,

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test and runs them all twice: in an
 # optimised build, then in a build with AddressSanitizer (leak checking on) and
-# UndefinedBehaviorSanitizer, where any report fails the run. Warnings are
-# errors in both builds.
+# UndefinedBehaviorSanitizer, where any report fails the run. Then builds the
+# engine alone with the portable Montgomery kernel only, as CPUs other than
+# x86-64 get it, and runs the engine's tests there. Warnings are errors in
+# every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,3 +22,8 @@ bash scripts/build.sh build-tests-sanitize "${optimised[@]}" -DTESSARIN_SANITIZE
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build-tests-sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build-portable -G Ninja "${optimised[@]}" -DTESSARIN_PORTABLE_ONLY=ON \
+      -DTESSARIN_BUILD_APP=OFF -DTESSARIN_BUILD_CLI=OFF >/dev/null
+cmake --build build-portable --parallel "$jobs" --target rsa_tests
+ctest --test-dir build-portable --output-on-failure -j "$jobs" -R '^rsa\.'

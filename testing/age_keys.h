@@ -16,6 +16,15 @@
 
 #include "app/files/age/ssh_key.h"
 #include "app/files/age/ssh_rsa.h"
+#include "rsa/prepared_key.h"
+
+// A key text: upper-case hexadecimal, four characters per 16-bit digit.
+inline std::string hexOf(const BigNum& number) {
+    std::string text(4 * static_cast<std::size_t>(number.reTop() + 1) + 1, '\0');
+    number.toHex(text.data());
+    text.pop_back();
+    return text;
+}
 
 // An RSA key pair: OpenSSL's key, its PKCS#8 PEM, and its numbers for the library.
 struct AgeTestKey {
@@ -25,7 +34,12 @@ struct AgeTestKey {
     BigNum privateExponent;
 
     age::SshRsaRecipient recipient() const { return age::SshRsaRecipient(publicKey); }
-    age::SshRsaIdentity identity() const { return age::SshRsaIdentity(publicKey, privateExponent); }
+    age::SshRsaIdentity identity() const {
+        const int bits = publicKey.modulus.bitLength();
+        return age::SshRsaIdentity(publicKey, std::make_shared<const PreparedKey>(bits, hexOf(publicKey.modulus).c_str(),
+                                                                                  hexOf(privateExponent).c_str(),
+                                                                                  hexOf(publicKey.exponent).c_str()));
+    }
     std::string sshLine() const { return age::sshRsaLine(publicKey, "test"); }
 };
 

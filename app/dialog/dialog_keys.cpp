@@ -2,6 +2,7 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
+#include "app/dialog/file_messages.h"
 #include "app/files/key_file.h"
 #include "app/files/output_file.h"
 #include "app/dialog/key_sizes.h"
@@ -52,37 +53,36 @@ void CTessarinDlg::OnLoadEncryptionKey() { LoadKey(true); }
 void CTessarinDlg::OnLoadDecryptionKey() { LoadKey(false); }
 
 // The open dialog only offers existing files; a file that vanished since, or
-// cannot be read, gets the same message as a cancelled dialog.
+// cannot be read, gets the same message as a cancelled dialog. A key that
+// cannot work (keyFault, for the role of the button) is refused with its
+// message and nothing changes, as for a line 1 that is no key size.
 void CTessarinDlg::LoadKey(bool encryptionKey) {
     std::optional<std::string> path =
         m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true});
-    std::optional<KeyFileLines> lines = path ? readKeyFileLines(*path) : std::nullopt;
-    if (!lines) {
+    if (!path) {
         m_host.messageBox(str::KeyFileNotFound);
         return;
     }
-    const KeySize* size = keySizeOfBits(keySizeOfLine(lines->size));
-    if (!size) {
-        m_host.messageBox(str::BadKeyLength);
+    const KeyFileCheck check =
+        checkKeyFile(*path, encryptionKey ? KeyRole::Public : KeyRole::Private, KeySizesTaken::Window);
+    if (check.fault != KeyFault::None) {
+        m_host.messageBox(std::string(keyFaultMessage(check.fault)));
         return;
     }
-    m_keyBits = size->bits;
-    m_keyBitsText = size->text;
-    m_host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, radioOfKeySize(*size));
+    m_keyBits = check.size->bits;
+    m_keyBitsText = check.size->text;
+    m_host.checkRadio(radioOfKeySize(*check.size));
 
-    std::size_t keyChars = static_cast<std::size_t>(m_keyBits / 4);
-    std::string exponent = keyTextOfLine(lines->exponent, keyChars);
-    std::string modulus = keyTextOfLine(lines->modulus, keyChars);
     std::string name = FileNamePart(*path);
     if (encryptionKey) {
         m_host.setText(IdEncKeyFile, name);
-        m_host.setText(IdPublicExp, exponent);
-        m_host.setText(IdEncModulus, modulus);
+        m_host.setText(IdPublicExp, check.exponent);
+        m_host.setText(IdEncModulus, check.modulus);
         m_encKeyLoaded = 1;
     } else {
         m_host.setText(IdDecKeyFile, name);
-        m_host.setText(IdPrivateExp, exponent);
-        m_host.setText(IdDecModulus, modulus);
+        m_host.setText(IdPrivateExp, check.exponent);
+        m_host.setText(IdDecModulus, check.modulus);
         m_decKeyLoaded = 1;
     }
 }

@@ -125,12 +125,12 @@ TEST_F(KeyFilesSafety, TheLongestKeyFileNamesCanBeSaved) {
 
 // The box once showed "0001\0 0001" while the engine read exponent 1.
 TEST_F(KeyFilesSafety, AZeroByteInAKeyLineEndsTheText) {
-    const std::string modulus(128, 'C');
-    dir.write("key.bin", std::string("512\r\n0001\0 0001\r\n", 17) + modulus + "\r\n");
+    const std::string modulus(128, 'D');
+    dir.write("key.bin", std::string("512\r\n0003\0 0001\r\n", 17) + modulus + "\r\n");
     host.fileAnswers.push_back(dir.file("key.bin"));
     dlg.OnLoadEncryptionKey();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.text(IdPublicExp), "0001");
+    EXPECT_EQ(host.text(IdPublicExp), "0003");
     EXPECT_EQ(host.text(IdEncModulus), modulus);
 }
 

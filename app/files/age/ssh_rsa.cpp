@@ -9,7 +9,6 @@
 #include "app/files/age/oaep.h"
 #include "app/files/age/rsa_bytes.h"
 #include "app/files/age/symmetric.h"
-#include "rsa/crt_key.h"
 
 namespace age {
 
@@ -44,12 +43,11 @@ Stanza SshRsaRecipient::wrap(const FileKey& fileKey) const {
     return stanza;
 }
 
-SshRsaIdentity::SshRsaIdentity(const RsaPublicKey& key, const BigNum& privateExponent)
+SshRsaIdentity::SshRsaIdentity(const RsaPublicKey& key, std::shared_ptr<const PreparedKey> privateKey)
     : key_(largeEnough(key)),
       tag_(sshRsaTag(key)),
       modulusBytes_(byteLength(key.modulus)),
-      power_(std::make_shared<const BlockPower>(key.modulus, privateExponent,
-                                                CrtKey::recover(key.modulus, privateExponent, &key.exponent))) {}
+      privateKey_(std::move(privateKey)) {}
 
 FileKey SshRsaIdentity::unwrap(const std::vector<Stanza>& stanzas) const {
     bool addressed = false;
@@ -70,7 +68,7 @@ bool SshRsaIdentity::unwrapBody(const std::vector<unsigned char>& body, FileKey&
     if (body.size() != modulusBytes_) return false;
     const BigNum c = numberOfBigEndian(body);
     if (c >= key_.modulus) return false;
-    BigNum m = (*power_)(c);
+    BigNum m = privateKey_->power(c);
     WipedBytes em(modulusBytes_);
     writeBigEndian(m, em.bytes());
     std::fill(m.re, m.re + m.reLen, 0.0);

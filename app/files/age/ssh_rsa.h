@@ -4,7 +4,8 @@
 // and as body the RSA-OAEP encryption (SHA-256, MGF1-SHA-256, label
 // "age-encryption.org/v1/ssh-rsa") of the file key. The RSA operations run on
 // the engine: the public one with PowerMod, the private one through the
-// block decryption's BlockPower (by CRT when the primes are found).
+// private key prepared for block decryption (by CRT when its primes are
+// known).
 
 #include <memory>
 #include <string>
@@ -13,8 +14,8 @@
 #include "app/files/age/secret.h"
 #include "app/files/age/ssh_key.h"
 #include "app/files/age/stanza.h"
-#include "rsa/block_power.h"
 #include "rsa/pow_mod.h"
+#include "rsa/prepared_key.h"
 
 namespace age {
 
@@ -42,8 +43,9 @@ private:
 
 class SshRsaIdentity {
 public:
-    // The key pair (n, e, d). Throws Failure(KeyTooSmall) below 2048 bits.
-    SshRsaIdentity(const RsaPublicKey& key, const BigNum& privateExponent);
+    // The public key and its private key, prepared for the engine (the same
+    // modulus). Throws Failure(KeyTooSmall) below 2048 bits.
+    SshRsaIdentity(const RsaPublicKey& key, std::shared_ptr<const PreparedKey> privateKey);
 
     // The file key from the stanza addressed to this key; stanzas of other
     // types and other keys are skipped. Throws Failure: NoMatchingKey,
@@ -59,7 +61,7 @@ private:
     RsaPublicKey key_;
     std::string tag_;
     std::size_t modulusBytes_;
-    std::shared_ptr<const BlockPower> power_;  // shared by copies
+    std::shared_ptr<const PreparedKey> privateKey_;
 };
 
 }  // namespace age
