@@ -57,7 +57,7 @@ std::vector<KeyCase> keyCases() {
         {"a modulus with leading zeros", Use::Decryption, "512", key.privateExp, "00" + n, tooLong,
          "line 3 (modulus) is longer than 128 characters"},
         {"no key size", Use::Encryption, "4096", key.publicExp, n, "鍵の長さが不正です。\n",
-         "line 1 is not a key size of 512, 1024, 1536 or 2048 bits"},
+         "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
     };
 }
 
