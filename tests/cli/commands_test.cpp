@@ -117,7 +117,7 @@ TEST_F(CliCommands, CheckRefusesBrokenKeyFilesWithTheReason) {
         std::string reason;
     };
     const Case cases[] = {
-        {"size", keyFileBytes("4096", key.publicExp, key.modulus),
+        {"size", keyFileBytes("8192", key.publicExp, key.modulus),
          "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
         {"empty", "", "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
         {"nothex", keyFileBytes("512", "0001G001", key.modulus), "line 2 (exponent) is not hexadecimal"},
