@@ -134,7 +134,8 @@ std::optional<std::string> importProblem(const ImportedKey& key) {
     const ParsedKey::Parse privateKey = ParsedKey::parse(key.bits, KeyRole::Private, key.privateExp, key.modulus);
     const KeyFault fault = privateKey.key ? pairFault(*publicKey.key, *privateKey.key) : privateKey.fault;
     if (fault == KeyFault::None) return std::nullopt;
-    if (fault == KeyFault::NotInverse) return std::string("not a usable key: its private exponent does not invert the public one");
+    if (fault == KeyFault::NotInverse)
+        return std::string("not a usable key: its private exponent does not invert the public one");
     return "cannot be a key file: " + keyFaultReason(fault, key.bits, key.privateExp, key.modulus);
 }
 
@@ -143,7 +144,8 @@ std::optional<std::string> importProblem(const ImportedKey& key) {
 bool writeEncryptionKeyFile(const ImportedKey& key, const KeyPairPaths& paths) {
     const std::string& path = paths.encryptionKey;
     std::error_code ignored;
-    if (!paths.replace && std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
+    const bool exists = std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+    if (!paths.replace && exists) {
         reportFailure(path, "already exists (--force replaces it)");
         return false;
     }

@@ -183,7 +183,8 @@ TEST_F(CliCommands, CheckFindsAPairEitherWayRoundAndALongPublicExponentWorks) {
     mpz_lcm(lambda.get_mpz_t(), pMinus1.get_mpz_t(), qMinus1.get_mpz_t());
     std::mt19937_64 rng(7);
     do e = randomTopTwoBits(rng, 600) | 1;
-    while (mpz_invert(d.get_mpz_t(), e.get_mpz_t(), lambda.get_mpz_t()) == 0 || mpz_sizeinbase(d.get_mpz_t(), 2) <= 600);
+    while (mpz_invert(d.get_mpz_t(), e.get_mpz_t(), lambda.get_mpz_t()) == 0 ||
+           mpz_sizeinbase(d.get_mpz_t(), 2) <= 600);
     writeFile("long.ec", keyFileBytes("1024", hexOf(e), base.modulusHex()));
     writeFile("long.dc", keyFileBytes("1024", hexOf(d), base.modulusHex()));
 
