@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/interrupt_cleanup.h"
 #include "app/files/output_file.h"
 #include "cli/commands.h"
 #include "cli/file_io.h"
@@ -65,6 +66,8 @@ int withStandardOutputWritten(int status) {
 int main(int argc, char** argv) {
     // A reader that went away is a failed write, reported like any other.
     ignoreBrokenPipeSignal();
+    // An interrupt removes the temporary files of the outputs in flight.
+    removeTemporariesOnInterrupt();
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "-h" || first == "--help") return withStandardOutputWritten(printHelp(Help));
     if (first == "-V" || first == "--version") {

@@ -1,5 +1,5 @@
-// tessarin-cli export and import: keys to and from OpenSSL's PEM forms, and
-// from OpenSSH public key lines.
+// tessarin-cli export and import: keys to and from OpenSSL's PEM forms and
+// OpenSSH's public key lines, and from OpenSSH private keys.
 
 #include <cstdio>
 #include <filesystem>
@@ -12,9 +12,11 @@
 #include "bignum/bignum.h"
 #include "cli/commands.h"
 #include "cli/file_io.h"
+#include "app/files/age/ssh_key.h"
 #include "cli/file_jobs.h"
 #include "cli/key_load.h"
 #include "cli/key_pair_files.h"
+#include "cli/openssh_private_key.h"
 #include "cli/options.h"
 #include "cli/pem_keys.h"
 #include "cli/report.h"
@@ -25,24 +27,33 @@ namespace {
 
 constexpr char ExportHelp[] =
     "Usage: tessarin-cli export -e FILE [-d FILE] [-o OUT]\n"
+    "       tessarin-cli export --ssh -e FILE [-o OUT]\n"
     "\n"
     "Writes a key in PEM form for OpenSSL and other tools. With the encryption\n"
     "key file alone: the public key (SubjectPublicKeyInfo, BEGIN PUBLIC KEY).\n"
     "With both key files: the private key (PKCS#8, BEGIN PRIVATE KEY), its primes\n"
     "recovered from the modulus and the two exponents; written owner-only.\n"
+    "With --ssh: the public key as one OpenSSH line, \"ssh-rsa AAAA... tessarin\",\n"
+    "for `age -r`/`age -R`, `tessarin-cli encrypt -r` and authorized_keys files.\n"
     "\n"
     "  -e, --encryption-key FILE   encryption key file\n"
     "  -d, --decryption-key FILE   decryption key file: export the private key\n"
+    "      --ssh                   the public key as an OpenSSH line\n"
     "  -o, --output OUT            PEM file, or - for standard output (default)\n"
     "  -h, --help                  show this help\n";
+
+// The code of --ssh, which has no short form.
+constexpr int SshOption = 256;
 
 std::string importHelp() {
     return "Usage: tessarin-cli import KEYFILE [-e FILE] [-d FILE] [--force]\n"
            "\n"
            "Makes key files from an RSA key of another tool. An unencrypted private key\n"
            "in PEM form (PKCS#8 BEGIN PRIVATE KEY or PKCS#1 BEGIN RSA PRIVATE KEY, such\n"
-           "as `openssl genrsa` writes) makes both key files; its private exponent must\n"
-           "invert the public one. A public key (BEGIN PUBLIC KEY, BEGIN RSA PUBLIC KEY,\n"
+           "as `openssl genrsa` writes) or OpenSSH's own (BEGIN OPENSSH PRIVATE KEY, as\n"
+           "`ssh-keygen -t rsa` writes; one with a passphrase is refused with the command\n"
+           "that removes it) makes both key files; its private exponent must invert the\n"
+           "public one. A public key (BEGIN PUBLIC KEY, BEGIN RSA PUBLIC KEY,\n"
            "or an OpenSSH line \"ssh-rsa AAAA...\") makes the encryption key file alone.\n"
            "The modulus must have " +
            keySizeWords() +
@@ -95,8 +106,17 @@ PemResult privatePem(const LoadedKey& encryption, const LoadedKey& decryption) {
                           hexOf(parts.dQ), hexOf(parts.qInv)});
 }
 
-// The RSA key of a PEM file or an OpenSSH public key line.
-ImportResult importedKeyOf(const std::string& text) {
+// The public key's OpenSSH line, with the comment "tessarin".
+PemResult sshLineOf(const LoadedKey& key) {
+    const age::RsaPublicKey publicKey{magnitudeOf(key.parsed->prepared().modulus()),
+                                      magnitudeOf(key.parsed->prepared().exponent())};
+    return {age::sshRsaLine(publicKey, "tessarin") + "\n", {}};
+}
+
+// The RSA key of a PEM file, an OpenSSH public key line or an OpenSSH private
+// key (keyFile names it in the refusal of a passphrase).
+ImportResult importedKeyOf(const std::string& text, const std::string& keyFile) {
+    if (isOpenSshPrivateKey(text)) return readOpenSshPrivateKey(text, keyFile);
     if (isSshPublicKeyLine(text)) return readSshRsaPublicKey(text);
     return holdsPublicKeyPem(text) ? readRsaPublicKey(text) : readRsaPrivateKey(text);
 }
@@ -114,7 +134,8 @@ std::optional<std::string> importProblem(const ImportedKey& key) {
     const ParsedKey::Parse privateKey = ParsedKey::parse(key.bits, KeyRole::Private, key.privateExp, key.modulus);
     const KeyFault fault = privateKey.key ? pairFault(*publicKey.key, *privateKey.key) : privateKey.fault;
     if (fault == KeyFault::None) return std::nullopt;
-    if (fault == KeyFault::NotInverse) return std::string("not a usable key: its private exponent does not invert the public one");
+    if (fault == KeyFault::NotInverse)
+        return std::string("not a usable key: its private exponent does not invert the public one");
     return "cannot be a key file: " + keyFaultReason(fault, key.bits, key.privateExp, key.modulus);
 }
 
@@ -123,7 +144,8 @@ std::optional<std::string> importProblem(const ImportedKey& key) {
 bool writeEncryptionKeyFile(const ImportedKey& key, const KeyPairPaths& paths) {
     const std::string& path = paths.encryptionKey;
     std::error_code ignored;
-    if (!paths.replace && std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
+    const bool exists = std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+    if (!paths.replace && exists) {
         reportFailure(path, "already exists (--force replaces it)");
         return false;
     }
@@ -141,21 +163,24 @@ bool writeEncryptionKeyFile(const ImportedKey& key, const KeyPairPaths& paths) {
 
 int runExport(std::vector<char*> args) {
     std::string encryptionFile, decryptionFile, output = "-";
-    bool help = false;
+    bool help = false, ssh = false;
     const auto operands = parseOptions("export", std::move(args),
                                        {{"encryption-key", true, 'e'},
                                         {"decryption-key", true, 'd'},
+                                        {"ssh", false, SshOption},
                                         {"output", true, 'o'},
                                         {"help", false, 'h'}},
                                        [&](int code, const char* argument) {
                                            if (code == 'e') encryptionFile = argument;
                                            if (code == 'd') decryptionFile = argument;
+                                           if (code == SshOption) ssh = true;
                                            if (code == 'o') output = argument;
                                            if (code == 'h') help = true;
                                        });
     if (help) return printHelp(ExportHelp);
     if (!operands.empty()) throw UsageError("unexpected argument " + operands.front());
     if (encryptionFile.empty()) throw UsageError("the encryption key file is required: -e FILE");
+    if (ssh && !decryptionFile.empty()) throw UsageError("--ssh writes the public key: -d is not for it");
 
     const std::optional<LoadedKey> encryption = loadOrReport(encryptionFile, KeyRole::Public);
     if (!encryption) return ExitFailed;
@@ -166,8 +191,9 @@ int runExport(std::vector<char*> args) {
     std::optional<LoadedKey> decryption;
     if (!decryptionFile.empty() && !(decryption = loadOrReport(decryptionFile, KeyRole::Private))) return ExitFailed;
 
-    const PemResult pem = decryption ? privatePem(*encryption, *decryption)
-                                     : publicKeyPem(encryption->modulus(), encryption->exponent());
+    const PemResult pem = ssh          ? sshLineOf(*encryption)
+                          : decryption ? privatePem(*encryption, *decryption)
+                                       : publicKeyPem(encryption->modulus(), encryption->exponent());
     if (!pem.pem) {
         reportFailure(decryption ? encryptionFile + " and " + decryptionFile : encryptionFile, pem.reason);
         return ExitFailed;
@@ -210,7 +236,7 @@ int runImport(std::vector<char*> args) {
         return ExitFailed;
     }
     const std::string text(reinterpret_cast<const char*>(input.bytes.get()), input.length);
-    const ImportResult imported = importedKeyOf(text);
+    const ImportResult imported = importedKeyOf(text, keyFile);
     if (!imported.key) {
         reportFailure(inputName(keyFile), imported.reason);
         return ExitFailed;

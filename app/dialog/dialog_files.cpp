@@ -32,7 +32,7 @@ ReadOutcome readWhole(InputFile& file, FileBytes& bytes) { return readIntoMemory
 const FileDirection Encryption = {
     false, &CTessarinDlg::m_encKeyLoaded, IdPublicExp, IdEncModulus, PublicExpLabel,
     &CTessarinDlg::m_plainFile, IdPlainFile, &CTessarinDlg::m_cipherFile, IdCipherFile,
-    largestPlainFile, readRecord, DataNotClosedMessage, EncryptionDoneText, "./Encrypted/",
+    largestPlainFile, readRecord, EncryptionDoneText, "./Encrypted/",
 };
 
 // The decryption handlers open the last ciphertext name kept in m_cipherFile;
@@ -40,7 +40,7 @@ const FileDirection Encryption = {
 const FileDirection Decryption = {
     true, &CTessarinDlg::m_decKeyLoaded, IdPrivateExp, IdDecModulus, PrivateExpLabel,
     &CTessarinDlg::m_cipherFile, 0, &CTessarinDlg::m_decryptedFile, IdDecryptedFile,
-    largestCiphertext, readWhole, DecryptedNotClosedMessage, DecryptionDoneText, "./Decrypted/",
+    largestCiphertext, readWhole, DecryptionDoneText, "./Decrypted/",
 };
 
 namespace {
@@ -95,8 +95,15 @@ KeyHandle CTessarinDlg::StartKeyedHandler(const FileDirection& direction) {
 
 bool CTessarinDlg::ReadSucceeded(ReadOutcome outcome, const std::string& name) {
     if (outcome == ReadOutcome::NoMemory) AppendLog(blockResultLine(ResultNoMemory));
-    if (outcome == ReadOutcome::ReadFailed) LogFileLine(name, NotOpenedEnding);
+    if (outcome == ReadOutcome::ReadFailed) LogFileLine(name, NotReadEnding);
     return outcome == ReadOutcome::Read;
+}
+
+// A write, flush or rename that failed ends the job, and the message box names
+// the output; the previous file of that name stays.
+bool CTessarinDlg::WriteFailed(bool written, const std::string& outputName) {
+    if (!written) m_host.messageBox(str::FilePrefix + outputName + str::NotWritten);
+    return !written;
 }
 
 bool CTessarinDlg::RefusedAsTooLarge(const InputFile& file, std::int64_t largest, const std::string& name) {
@@ -138,13 +145,15 @@ BlockOutput CTessarinDlg::Encrypt(const ParsedKey& key, const FileBytes& record)
 
 // The quiet job: the input goes through the engine in chunks and the output
 // is written as it comes, so memory stays bounded whatever the file's size.
+// The first failed write ends it: the next chunk is not read.
 bool CTessarinDlg::StreamedFile(const FileDirection& direction, const ParsedKey& key, InputFile& input,
                                 OutputFile& output) {
     const std::string& inputName = this->*direction.inputName;
     StreamJob job;
     job.key = &key.prepared();
     job.inputBytes = input.size();
-    job.read = [&input, at = std::int64_t{0}](unsigned char* into, std::size_t count) mutable {
+    job.read = [&input, &output, at = std::int64_t{0}](unsigned char* into, std::size_t count) mutable {
+        if (output.failed()) return std::int64_t{-1};
         const std::int64_t got = input.readAt(at, into, count);
         if (got > 0) at += got;
         return got;
@@ -154,12 +163,11 @@ bool CTessarinDlg::StreamedFile(const FileDirection& direction, const ParsedKey&
     std::optional<CiphertextCheck> check;
     if (direction.decrypts) job.check = &check.emplace(m_keyBits, key.modulus());
     const StreamOutcome outcome = direction.decrypts ? decryptStreamed(job) : encryptStreamed(job);
-    if (!ReadSucceeded(outcome.read, inputName) || RefusedCiphertext(!outcome.refused, inputName) ||
-        EngineFailed(outcome.result))
+    if (WriteFailed(!output.failed(), this->*direction.outputName) || !ReadSucceeded(outcome.read, inputName) ||
+        RefusedCiphertext(!outcome.refused, inputName) || EngineFailed(outcome.result))
         return false;
     ShowUnless(input.close(), DataNotClosedMessage);
-    ShowUnless(output.commit(), direction.outputNotClosed);
-    return true;
+    return !WriteFailed(output.commit(), this->*direction.outputName);
 }
 
 void CTessarinDlg::OnEncryptFile() { FileHandler(Encryption, true); }
@@ -215,8 +223,7 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const Pars
                                  : ciphertextReport(written.data(), written.size(), m_keyBits));
     output->write(written);
     ShowUnless(input->close(), DataNotClosedMessage);
-    ShowUnless(output->commit(), direction.outputNotClosed);
-    return true;
+    return !WriteFailed(output->commit(), outputName);
 }
 
 // The round-trip test keeps its three files from one step to the next.

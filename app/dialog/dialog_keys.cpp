@@ -8,7 +8,7 @@
 #include "app/dialog/file_messages.h"
 #include "app/files/input_file.h"
 #include "app/files/key_file.h"
-#include "app/files/output_file.h"
+#include "app/files/key_pair_save.h"
 #include "app/dialog/key_sizes.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
@@ -106,26 +106,20 @@ void CTessarinDlg::LoadKey(bool encryptionKey) {
 }
 
 // Closes the dialog only when both files are written: a failed save keeps the
-// keys on screen so that the user can pick another name and save again. Both
-// files are written beside their targets first and put in place one right
-// after the other only when both were written, so a failure leaves the
-// previous pair as it was. Key files that hold other keys are replaced
-// only when the user agrees: what those keys encrypted needs them.
+// keys on screen so that the user can pick another name and save again. The
+// pair is saved as a whole (app/files/key_pair_save.h): a failure leaves the
+// previous pair as it was. Key files that hold other keys are replaced only
+// when the user agrees: what those keys encrypted needs them.
 void CTessarinDlg::OnOK() {
     if (!m_keysMade) {
         m_host.messageBox(str::MakeKeysFirst);
         return;
     }
     if (!DoDataExchange(true) || !ReplacingKeyFilesAgreed()) return;
-    std::optional<OutputFile> encryptionKey = WrittenKeyFile(m_encKeyFile, m_publicExp, m_encModulus, FileAccess::Shared);
-    if (!encryptionKey) return;
-    std::optional<OutputFile> decryptionKey =
-        WrittenKeyFile(m_decKeyFile, m_privateExp, m_decModulus, FileAccess::OwnerOnly);
-    if (!decryptionKey) return;
-    if (!KeyFileStep(!decryptionKey->sharesTargetWith(*encryptionKey), m_decKeyFile) ||
-        !KeyFileStep(encryptionKey->flush(), m_encKeyFile) || !KeyFileStep(decryptionKey->flush(), m_decKeyFile) ||
-        !KeyFileStep(encryptionKey->commit(), m_encKeyFile) || !KeyFileStep(decryptionKey->commit(), m_decKeyFile))
-        return;
+    const KeyPairSaved saved =
+        saveKeyPair({m_encKeyFile, keyFileBytes(m_keyBitsText, m_publicExp, m_encModulus), FileAccess::Shared},
+                    {m_decKeyFile, keyFileBytes(m_keyBitsText, m_privateExp, m_decModulus), FileAccess::OwnerOnly});
+    if (!KeyFileStep(saved.saved, saved.failedPath)) return;
     m_keysUnsaved = false;
     m_host.endDialog(IdOk);
 }
@@ -145,17 +139,6 @@ bool CTessarinDlg::ReplacingKeyFilesAgreed() {
     std::string question = str::ReplaceKeyFiles;
     question.replace(question.find("%1"), 2, replaced);
     return m_host.askYesNo(question);
-}
-
-std::optional<OutputFile> CTessarinDlg::WrittenKeyFile(const std::string& path, const std::string& exponent,
-                                                       const std::string& modulus, FileAccess access) {
-    std::optional<OutputFile> file = OutputFile::create(path, access);
-    if (file) {
-        const std::string bytes = keyFileBytes(m_keyBitsText, exponent, modulus);
-        file->write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
-    }
-    if (!KeyFileStep(file && !file->failed(), path)) return std::nullopt;
-    return file;
 }
 
 bool CTessarinDlg::KeyFileStep(bool succeeded, const std::string& path) {

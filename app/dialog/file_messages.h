@@ -36,6 +36,9 @@ inline constexpr std::string_view PrivateExpLabel = "秘密鍵   = ";
 // Endings of a file line ("ファイル " + name + ending).
 inline constexpr std::string_view OpenedEnding = " は開けました。\r\n";
 inline constexpr std::string_view NotOpenedEnding = " は開けませんでした。\r\n";
+// An input that opened but could not be read to its end (a read error, or a
+// file that shrank while read).
+inline constexpr std::string_view NotReadEnding = " は読み込めませんでした。\r\n";
 inline constexpr std::string_view SameAsInputEnding = " は入力ファイルと同じです。\r\n";
 inline constexpr std::string_view TooLargeEnding = " は大きすぎます。\r\n";
 inline constexpr std::string_view NotThisKeysCipherEnding = " はこの鍵の暗文ではありません。\r\n";

@@ -96,10 +96,6 @@ private:
     // --- keys and key files (dialog_keys.cpp) ---
     // The load procedure shared by both load buttons.
     void LoadKey(bool encryptionKey);
-    // One key file written beside its target, not yet in place; nothing
-    // (after the message box) when that fails.
-    std::optional<OutputFile> WrittenKeyFile(const std::string& path, const std::string& exponent,
-                                             const std::string& modulus, FileAccess access);
     // Shows "ファイル <path> は書き込めませんでした。" when a step failed.
     bool KeyFileStep(bool succeeded, const std::string& path);
     // True when saving loses no other key: neither key file exists with
@@ -123,6 +119,7 @@ private:
     // Each Refused... and failure test reports what it refuses in the log
     // and returns true; the job then ends.
     bool ReadSucceeded(ReadOutcome outcome, const std::string& name);
+    bool WriteFailed(bool written, const std::string& outputName);
     bool RefusedAsTooLarge(const InputFile& file, std::int64_t largest, const std::string& name);
     bool RefusedAsSameFile(bool same, const std::string& outputName);
     bool RefusedCiphertext(bool sound, const std::string& name);

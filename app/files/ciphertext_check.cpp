@@ -6,7 +6,8 @@
 #include "bignum/bignum.h"
 #include "rsa/block_layout.h"
 
-CiphertextCheck::CiphertextCheck(int keyBits, std::string_view modulusText) : m_modulus(static_cast<std::size_t>(cipherBlockBytes(keyBits)), 0) {
+CiphertextCheck::CiphertextCheck(int keyBits, std::string_view modulusText)
+    : m_modulus(static_cast<std::size_t>(cipherBlockBytes(keyBits)), 0) {
     // Hexadecimal digits from the least significant end, two to a byte.
     std::size_t digit = 0;
     for (auto c = modulusText.rbegin(); c != modulusText.rend(); ++c, ++digit) {

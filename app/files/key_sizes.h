@@ -16,12 +16,14 @@ inline constexpr KeySize KeySizes[] = {
     {1024, "1024", true},
     {1536, "1536", true},
     {2048, "2048", true},
+    {3072, "3072", false},
+    {4096, "4096", false},
 };
 
 // The key size of `bits` bits, or nullptr when it is none of KeySizes.
 const KeySize* keySizeOfBits(long bits);
 
-// "512, 1024, 1536 or 2048": every size, for messages and help texts.
+// "512, 1024, 1536, 2048, 3072 or 4096": every size, for messages and help texts.
 std::string keySizeWords();
 
 // The most characters a key text (exponent or modulus) of a size may have:

@@ -8,7 +8,9 @@
 inline constexpr int RecordSizeField = 4;
 
 // Byte i (0 to 3) of the field announcing `size` file bytes.
-constexpr unsigned char recordSizeByte(std::uint32_t size, int i) { return static_cast<unsigned char>(size >> (8 * i)); }
+constexpr unsigned char recordSizeByte(std::uint32_t size, int i) {
+    return static_cast<unsigned char>(size >> (8 * i));
+}
 
 // Writes the field announcing `size` file bytes at `field`.
 inline void putRecordSize(std::uint32_t size, unsigned char* field) {

@@ -1,9 +1,11 @@
-// Which Montgomery kernels the program has, and which one a modulus gets.
+// Which Montgomery kernels the program has, which one a modulus gets, and the
+// masked table read they share unless they have a faster one.
 
 #include <cstdlib>
 #include <cstring>
 
 #include "rsa/montgomery/montgomery_kernel.h"
+#include "rsa/montgomery/montgomery_limbs.h"
 
 namespace {
 
@@ -12,6 +14,11 @@ bool serves(const MontgomeryKernel& kernel, int modulusBits) {
 }
 
 }  // namespace
+
+void MontgomeryKernel::select(uint64_t* out, const uint64_t* table, int entries, int index,
+                              const MontgomeryShape& shape) const {
+    selectEntry(out, table, entries, shape.storedWords, index);
+}
 
 // Slowest first. A build for other CPUs than x86-64 has the portable kernel
 // alone (TESSARIN_PORTABLE_ONLY).
@@ -26,7 +33,7 @@ std::span<const MontgomeryKernel* const> montgomeryKernels() {
 
 // The last kernel that serves: the vector kernel is as fast as the others on
 // moduli of a word or two and several times faster at the key sizes (512 to
-// 2048 bits); beyond the sizes it serves, and on CPUs without it, the adx
+// 4096 bits); beyond the sizes it serves, and on CPUs without it, the adx
 // kernel takes over, and the portable one where that is missing too.
 const MontgomeryKernel& montgomeryKernelFor(int modulusBits, const char* requested) {
     if (requested != nullptr) {

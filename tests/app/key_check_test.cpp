@@ -78,7 +78,8 @@ TEST(KeyCheck, APairIsFoundByARandomBlockThroughBothKeys) {
     otherD.back() = otherD.back() == '1' ? '3' : '1';
     EXPECT_EQ(pairFault(*publicKey, *parsed(key, KeyRole::Private, otherD, key.modulus)), KeyFault::NotInverse);
     EXPECT_EQ(pairFault(*publicKey, *parsed(key, KeyRole::Private, key.publicExp, key.modulus)), KeyFault::NotInverse);
-    EXPECT_EQ(pairFault(*publicKey, *parsed(big, KeyRole::Private, big.privateExp, big.modulus)), KeyFault::SizesDiffer);
+    EXPECT_EQ(pairFault(*publicKey, *parsed(big, KeyRole::Private, big.privateExp, big.modulus)),
+              KeyFault::SizesDiffer);
     std::string otherN = key.modulus;
     otherN[10] = otherN[10] == 'F' ? 'E' : 'F';
     EXPECT_EQ(pairFault(*publicKey, *parsed(key, KeyRole::Private, key.privateExp, otherN)), KeyFault::ModuliDiffer);

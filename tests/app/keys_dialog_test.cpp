@@ -284,7 +284,7 @@ TEST_F(KeysDialog, RefusesAFileWhoseFirstLineIsNoKeySize) {
     host.setText(IdPublicExp, "BEFORE");
     host.checked = IdKeySize1536;
     dlg.OnKeySize1536();
-    for (const char* first : {"4096", "word", "", "-512", "0", "513"}) {
+    for (const char* first : {"3072", "4096", "word", "", "-512", "0", "513"}) {
         SCOPED_TRACE(first);
         std::string bytes = *first ? std::string(first) + "\r\nAB\r\nCD\r\n" : std::string();  // "": an empty file
         EXPECT_EQ(load(true, dir.write("bad.bin", bytes)), std::vector<std::string>{BadLength});

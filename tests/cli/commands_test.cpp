@@ -37,7 +37,7 @@ TEST_F(CliCommands, UsageErrorsExitWithTwoAndPointToHelp) {
         {{}, "tessarin-cli: no command given"},
         {{"frobnicate"}, "tessarin-cli: unknown command frobnicate"},
         {{"keygen"}, "tessarin-cli keygen: --bits is required"},
-        {{"keygen", "--bits", "4096"}, "key size 4096 is not 512, 1024, 1536 or 2048"},
+        {{"keygen", "--bits", "8192"}, "key size 8192 is not 512, 1024, 1536, 2048, 3072 or 4096"},
         {{"keygen", "--bits=512", "-e", "same", "-d", "same"}, "need two different files"},
         {{"keygen", "--bits"}, "option --bits needs an argument"},
         {{"encrypt", "a"}, "tessarin-cli encrypt: a key file is required: -k KEYFILE"},
@@ -117,9 +117,9 @@ TEST_F(CliCommands, CheckRefusesBrokenKeyFilesWithTheReason) {
         std::string reason;
     };
     const Case cases[] = {
-        {"size", keyFileBytes("4096", key.publicExp, key.modulus),
-         "line 1 is not a key size of 512, 1024, 1536 or 2048 bits"},
-        {"empty", "", "line 1 is not a key size of 512, 1024, 1536 or 2048 bits"},
+        {"size", keyFileBytes("8192", key.publicExp, key.modulus),
+         "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
+        {"empty", "", "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
         {"nothex", keyFileBytes("512", "0001G001", key.modulus), "line 2 (exponent) is not hexadecimal"},
         {"signed", keyFileBytes("512", key.publicExp, "-" + key.modulus.substr(1)),
          "line 3 (modulus) is not hexadecimal"},
@@ -183,7 +183,8 @@ TEST_F(CliCommands, CheckFindsAPairEitherWayRoundAndALongPublicExponentWorks) {
     mpz_lcm(lambda.get_mpz_t(), pMinus1.get_mpz_t(), qMinus1.get_mpz_t());
     std::mt19937_64 rng(7);
     do e = randomTopTwoBits(rng, 600) | 1;
-    while (mpz_invert(d.get_mpz_t(), e.get_mpz_t(), lambda.get_mpz_t()) == 0 || mpz_sizeinbase(d.get_mpz_t(), 2) <= 600);
+    while (mpz_invert(d.get_mpz_t(), e.get_mpz_t(), lambda.get_mpz_t()) == 0 ||
+           mpz_sizeinbase(d.get_mpz_t(), 2) <= 600);
     writeFile("long.ec", keyFileBytes("1024", hexOf(e), base.modulusHex()));
     writeFile("long.dc", keyFileBytes("1024", hexOf(d), base.modulusHex()));
 

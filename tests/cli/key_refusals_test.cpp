@@ -56,8 +56,8 @@ std::vector<KeyCase> keyCases() {
          "line 2 (exponent) is longer than 128 characters"},
         {"a modulus with leading zeros", Use::Decryption, "512", key.privateExp, "00" + n, tooLong,
          "line 3 (modulus) is longer than 128 characters"},
-        {"no key size", Use::Encryption, "4096", key.publicExp, n, "鍵の長さが不正です。\n",
-         "line 1 is not a key size of 512, 1024, 1536 or 2048 bits"},
+        {"no key size", Use::Encryption, "8192", key.publicExp, n, "鍵の長さが不正です。\n",
+         "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
     };
 }
 

@@ -116,8 +116,8 @@ TEST_F(CliOpenSsl, ImportRefusesWhatIsNoUsableKey) {
         const char* reason;
     };
     const Case cases[] = {
-        {"small.pem", "small.pem: a 768-bit key; key files hold 512, 1024, 1536 or 2048 bits"},
-        {"public.pem", "public.pem: a 768-bit key; key files hold 512, 1024, 1536 or 2048 bits"},
+        {"small.pem", "small.pem: a 768-bit key; key files hold 512, 1024, 1536, 2048, 3072 or 4096 bits"},
+        {"public.pem", "public.pem: a 768-bit key; key files hold 512, 1024, 1536, 2048, 3072 or 4096 bits"},
         {"garbage.pem", "garbage.pem: not an unencrypted private key in PEM form"},
         {"locked.pem", "locked.pem: not an unencrypted private key in PEM form"},
         {"ed.pem", "ed.pem: not an RSA key but ED25519"},
