@@ -109,18 +109,18 @@ private:
 };
 
 // Reports how a job ended; true when it succeeded and its output is in place.
-bool finishSealed(const SealedOutcome& outcome, SealedInput& input, SealedOutput& output, const FileJob& job) {
+bool finishSealed(const age::SealedOutcome& outcome, SealedInput& input, SealedOutput& output, const FileJob& job) {
     switch (outcome.side) {
-        case SealedOutcome::Done: break;
-        case SealedOutcome::Input: reportFailure(inputName(job.input), input.failure()); return false;
-        case SealedOutcome::Output: break;  // finish() says why
-        case SealedOutcome::Format: reportFailure(inputName(job.input), outcome.reason); return false;
+        case age::SealedOutcome::Done: break;
+        case age::SealedOutcome::Input: reportFailure(inputName(job.input), input.failure()); return false;
+        case age::SealedOutcome::Output: break;  // finish() says why
+        case age::SealedOutcome::Format: reportFailure(inputName(job.input), outcome.reason); return false;
     }
     if (auto failure = output.finish()) {
         reportFailure(outputName(job.output), *failure);
         return false;
     }
-    return outcome.side == SealedOutcome::Done;
+    return outcome.side == age::SealedOutcome::Done;
 }
 
 bool sealJob(const std::vector<age::SshRsaRecipient>& recipients, bool armor, const FileJob& job) {
@@ -135,7 +135,7 @@ bool sealJob(const std::vector<age::SshRsaRecipient>& recipients, bool armor, co
         reportFailure(outputName(job.output), reason);
         return false;
     }
-    return finishSealed(sealStream(recipients, armor, input->reader(), output->writer()), *input, *output, job);
+    return finishSealed(age::sealStream(recipients, armor, input->reader(), output->writer()), *input, *output, job);
 }
 
 std::string textOf(const FileBytes& bytes) { return {reinterpret_cast<const char*>(bytes.bytes.get()), bytes.length}; }
@@ -231,5 +231,5 @@ bool openSealedJob(const age::SshRsaIdentity& identity, const FileJob& job) {
     }
     age::FunctionSource source(input->reader());
     age::BufferedSource in(source);
-    return finishSealed(openStream(identity, in, output->writer()), *input, *output, job);
+    return finishSealed(age::openStream(identity, in, output->writer()), *input, *output, job);
 }

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "app/files/age/exponent_guess.h"
 #include "app/files/age/failure.h"
-#include "app/files/age/rsa_bytes.h"
 #include "app/files/age/ssh_key.h"
-#include "app/files/age/symmetric.h"
 #include "app/files/parsed_key.h"
 #include "cli/key_load.h"
-#include "rsa/pow_mod.h"
 
 namespace {
-
-// The exponents a key generator picks when no public exponent is known:
-// 65537, then the next odd numbers, as the engine's key generation tries them.
-constexpr int FirstGuessedExponent = 65537;
-constexpr int GuessedExponents = 5;
 
 std::string tooSmall(const age::RsaPublicKey& key) {
     return "a " + std::to_string(key.modulus.bitLength()) + "-bit key; sealed files need RSA keys of " +
@@ -26,15 +19,6 @@ std::string tooSmall(const age::RsaPublicKey& key) {
 RecipientLoad recipientOf(const age::RsaPublicKey& key) {
     if (key.modulus.bitLength() < age::MinimumRsaBits) return {std::nullopt, tooSmall(key)};
     return {age::SshRsaRecipient(key), {}};
-}
-
-// Whether e undoes the private key: a random number below n comes back
-// through both.
-bool exponentUndoes(const PreparedKey& privateKey, const BigNum& e) {
-    unsigned char bytes[32];
-    age::fillRandom(bytes);
-    const BigNum m = age::numberOfBigEndian(bytes);
-    return privateKey.power(PowerMod(privateKey.modulus())(m, e)) == m;
 }
 
 BigNum numberOfHex(const std::string& hex) { return magnitudeOf(BigNum(hex.c_str())); }
@@ -85,46 +69,11 @@ IdentityLoad identityOfKeyTexts(const std::string& modulusHex, const std::string
     const std::string nText = shortestKeyText(n), dText = shortestKeyText(numberOfHex(privateExponentHex));
     std::string eText = publicExponentHex.empty() ? std::string() : shortestKeyText(numberOfHex(publicExponentHex));
     ParsedKey::Parse parse = ParsedKey::parse(bits, KeyRole::Private, dText, nText, eText);
-    for (int i = 0; parse.key && eText.empty() && i < GuessedExponents; ++i) {
-        const BigNum e(FirstGuessedExponent + 2 * i);
-        if (exponentUndoes(parse.key->prepared(), e)) eText = shortestKeyText(e);
-    }
+    if (parse.key && eText.empty())
+        if (const std::optional<BigNum> e = age::guessedPublicExponent(parse.key->prepared())) eText = shortestKeyText(*e);
     if (!parse.key) return {std::nullopt, keyFaultReason(parse.fault, bits, dText, nText)};
     if (eText.empty())
         return {std::nullopt, "its public exponent is none of 65537 to 65545; use the PEM or OpenSSH private key"};
     const std::shared_ptr<const PreparedKey> privateKey(parse.key, &parse.key->prepared());
     return {age::SshRsaIdentity({n, numberOfHex(eText)}, privateKey), {}};
-}
-
-SealedOutcome sealStream(const std::vector<age::SshRsaRecipient>& recipients, bool armored,
-                         const age::FunctionSource::Read& read, const age::FunctionSink::Write& write) {
-    try {
-        age::FunctionSource source(read);
-        age::FunctionSink sink(write);
-        age::AgeWriter writer(recipients, sink, armored);
-        std::vector<unsigned char> buffer(age::ChunkBytes);
-        while (const std::size_t got = source.read(buffer)) writer.write(std::span(buffer).first(got));
-        writer.finish();
-        return {};
-    } catch (const age::InputFailed&) {
-        return {SealedOutcome::Input, {}};
-    } catch (const age::OutputFailed&) {
-        return {SealedOutcome::Output, {}};
-    }
-}
-
-SealedOutcome openStream(const age::SshRsaIdentity& identity, age::BufferedSource& in,
-                         const age::FunctionSink::Write& write) {
-    try {
-        age::FunctionSink sink(write);
-        age::AgeReader reader(identity, in);
-        while (!reader.finished()) sink.write(reader.next());
-        return {};
-    } catch (const age::InputFailed&) {
-        return {SealedOutcome::Input, {}};
-    } catch (const age::OutputFailed&) {
-        return {SealedOutcome::Output, {}};
-    } catch (const age::Failure& failure) {
-        return {SealedOutcome::Format, failure.what(), failure.reason()};
-    }
 }

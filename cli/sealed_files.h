@@ -1,15 +1,14 @@
 #pragma once
 // The sealed (age) format on the command line: recipients from ssh-rsa lines,
-// recipient files and key texts; the identity of a private key; and sealing
-// and opening one input into one output, a chunk at a time.
+// recipient files and key texts, and the identity of a private key. Sealing
+// and opening a file is app/files/age/sealing.h.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/files/age/age_file.h"
-#include "app/files/age/byte_io.h"
-#include "app/files/age/failure.h"
+#include "app/files/age/sealing.h"
 
 // A public key as a recipient, or why it cannot be one.
 struct RecipientLoad {
@@ -39,19 +38,3 @@ struct IdentityLoad {
 // trip through both exponents.
 IdentityLoad identityOfKeyTexts(const std::string& modulusHex, const std::string& privateExponentHex,
                                 const std::string& publicExponentHex);
-
-// How sealing or opening ended: Done, or where it failed and why.
-struct SealedOutcome {
-    enum Side { Done, Input, Output, Format } side = Done;
-    std::string reason;  // Format: the format's own failure in words
-    age::Reason formatReason = age::Reason::NotAgeFile;
-};
-
-// Seals everything `read` gives into `write` (ASCII armor on request).
-SealedOutcome sealStream(const std::vector<age::SshRsaRecipient>& recipients, bool armored,
-                         const age::FunctionSource::Read& read, const age::FunctionSink::Write& write);
-
-// Opens the sealed file that `in` holds (binary or armored) into `write`,
-// which receives each chunk only after the chunk authenticated.
-SealedOutcome openStream(const age::SshRsaIdentity& identity, age::BufferedSource& in,
-                         const age::FunctionSink::Write& write);

@@ -16,6 +16,7 @@ public:
     std::map<int, std::string> texts;
     std::map<int, int> maxLengths;
     int checked = 0;
+    std::map<int, bool> checkBoxes;  // unchecked unless set
     std::vector<std::string> list;
     int selection = -1;
     std::string log;
@@ -51,6 +52,10 @@ public:
 
     void checkRadio(int id) override { checked = id; }
     int checkedRadio() const override { return checked; }
+    bool isChecked(int id) const override {
+        auto it = checkBoxes.find(id);
+        return it != checkBoxes.end() && it->second;
+    }
 
     int listCount() const override { return static_cast<int>(list.size()); }
     std::string listText(int i) const override { return list.at(static_cast<size_t>(i)); }

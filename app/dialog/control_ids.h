@@ -35,6 +35,9 @@ enum ControlId : int {
     IdBrowseAttached = 1134,
     IdAddAttached = 1135,
     IdDeleteAttached = 1136,
+    // Added to the original controls: the check box that chooses sealed
+    // (age) files for encryption.
+    IdSealedFormat = 1200,
 };
 
 // The five file-name boxes.

@@ -9,11 +9,13 @@
 #include "app/dialog/dialog_host.h"
 #include "app/dialog/file_direction.h"
 #include "app/dialog/file_messages.h"
+#include "app/dialog/round_trip_files.h"
 #include "app/dialog/shortage_guard.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/streamed_blocks.h"
 #include "app/dialog/tessarin_dlg.h"
 #include "app/dialog/work_span.h"
+#include "app/files/age/age_file.h"
 #include "app/files/ciphertext_check.h"
 #include "app/files/file_record.h"
 #include "app/files/parsed_key.h"
@@ -71,6 +73,7 @@ void CTessarinDlg::ShowUnless(bool succeeded, std::string_view message) {
 bool CTessarinDlg::StartFileHandler(bool keyAvailable) {
     m_host.setLogLimit(std::numeric_limits<int>::max());
     SelectedKeySize();
+    m_sealFiles = m_host.isChecked(IdSealedFormat);
     if (!keyAvailable) m_host.messageBox(std::string(NoKeyMessage));
     return keyAvailable;
 }
@@ -89,6 +92,7 @@ KeyHandle CTessarinDlg::StartKeyedHandler(const FileDirection& direction) {
     if (!StartFileHandler(m_keysMade || this->*direction.keyLoaded)) return nullptr;
     KeyHandle key = CheckedKey(direction.decrypts ? KeyRole::Private : KeyRole::Public,
                                m_host.text(direction.exponentBox), m_host.text(direction.modulusBox));
+    if (key && !direction.decrypts && m_sealFiles && RefusedForSealing(*key)) return nullptr;
     if (key) AppendLog(keyLines(direction.exponentLabel, key->exponent(), key->modulus()));
     return key;
 }
@@ -203,6 +207,7 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const Pars
         return false;
     }
     if (RefusedAsSameFile(output->landsOn(input->identity()), outputName)) return false;
+    if (SealedJob(direction, *input)) return SealedNamedFile(direction, key, *input, *output, display);
     if (!display) return StreamedFile(direction, key, *input, *output);
 
     FileBytes in;
@@ -226,13 +231,6 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const Pars
     return !WriteFailed(output->commit(), outputName);
 }
 
-// The round-trip test keeps its three files from one step to the next.
-struct CTessarinDlg::RoundTripFiles {
-    std::optional<InputFile> plain;
-    std::optional<OutputFile> cipher;
-    std::optional<OutputFile> decrypted;
-};
-
 void CTessarinDlg::OnRoundTripTest() {
     endOnShortage(*this, [&] {
         if (!StartFileHandler(m_keysMade)) return;
@@ -240,7 +238,7 @@ void CTessarinDlg::OnRoundTripTest() {
         const KeyHandle publicKey = CheckedKey(KeyRole::Public, m_host.text(IdPublicExp), modulus);
         if (!publicKey) return;
         const KeyHandle privateKey = CheckedKey(KeyRole::Private, m_host.text(IdPrivateExp), modulus);
-        if (!privateKey) return;
+        if (!privateKey || (m_sealFiles && RefusedForSealing(*publicKey))) return;
         AppendLog(std::string(PublicExpLabel) + publicKey->exponent() + "\r\n" +
                   keyLines(PrivateExpLabel, privateKey->exponent(), privateKey->modulus()));
         RoundTripFiles files;
@@ -283,6 +281,7 @@ bool CTessarinDlg::RoundTripOpen(RoundTripFiles& files) {
 // A ciphertext that is not on the disk as written ends the test: reading the
 // file back would decrypt the previous one.
 bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const ParsedKey& key) {
+    if (m_sealFiles) return RoundTripSeal(files, key);
     FileBytes record;
     if (!ReadSucceeded(readRecord(*files.plain, record), m_plainFile)) return false;
     ShowUnless(files.plain->close(), TestPlainNotClosedMessage);
@@ -308,6 +307,7 @@ void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const ParsedKey& key)
     FileBytes ciphertext;
     if (!ReadSucceeded(readWhole(*cipher, ciphertext), m_cipherFile)) return;
     ShowUnless(cipher->close(), TestCipherNotClosedMessage);
+    if (age::startsLikeAgeFile(bytesOf(ciphertext))) return RoundTripOpenSealed(files, key, bytesOf(ciphertext));
     if (RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus()).fits(bytesOf(ciphertext)), m_cipherFile)) return;
 
     const BlockOutput output = Decrypt(key, ciphertext);

@@ -32,6 +32,8 @@ public:
     // unchecking the others; which one is checked (0 when none).
     virtual void checkRadio(int checkedId) = 0;
     virtual int checkedRadio() const = 0;
+    // A check box: whether it is checked.
+    virtual bool isChecked(int controlId) const = 0;
 
     // The attached-file list box, entries in insertion order.
     virtual int listCount() const = 0;

@@ -54,6 +54,9 @@ constexpr ControlDefinition MainDialogControls[] = {
     {0, K::Label, "添付ファイル暗号化復号化", {420, 7, 85, 14}},
     {0, K::Label, "サブフォルダ\n\n\\Encrypted\n\nの中に保存されます。", {422, 182, 44, 60}},
     {0, K::Label, "サブフォルダ\n\n\\Decrypted\n\nの中に保存されます。", {485, 182, 41, 62}},
+    // Not in the original template: in the free space between the two load
+    // buttons, last in the tab order.
+    {IdSealedFormat, K::CheckBox, "age形式で暗号化", {314, 86, 84, 10}},
 };
 
 constexpr DialogTemplate MainDialog = {str::WindowCaption, 545, 355, "IPAPGothic", 9, MainDialogControls};

@@ -14,6 +14,7 @@ enum class ControlKind {
     Radio,
     GroupBox,
     ListBox,  // unsorted, vertical scroll bar always shown
+    CheckBox,
 };
 
 struct DuRect {

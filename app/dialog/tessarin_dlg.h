@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dialog/block_calls.h"
 #include "app/dialog/strings.h"
+#include "app/files/age/byte_io.h"
+#include "app/files/age/sealing.h"
 #include "app/files/input_file.h"
 #include "app/files/output_file.h"
 #include "app/files/parsed_key.h"
@@ -86,6 +89,9 @@ public:
     std::string m_decryptedFile = str::DefaultDecryptedFile;
     std::string m_encKeyFile = str::DefaultEncKeyFile;
     std::string m_decKeyFile = str::DefaultDecKeyFile;
+    // The check box "age形式で暗号化" as the handler in hand started: its
+    // encryption writes sealed files.
+    bool m_sealFiles = false;
 
 private:
     DialogHost& m_host;
@@ -138,4 +144,33 @@ private:
     bool RoundTripOpen(RoundTripFiles& files);
     bool RoundTripEncrypt(RoundTripFiles& files, const ParsedKey& key);
     void RoundTripDecrypt(RoundTripFiles& files, const ParsedKey& key);
+
+    // --- sealed (age) files (dialog_sealed.cpp) ---
+    // Shows the message box and returns true for a key too small to seal
+    // or open a sealed file.
+    bool RefusedForSealing(const ParsedKey& key);
+    // Whether the job on this input is one of sealed files: an encryption
+    // while the check box is on, a decryption of a file that starts as one.
+    bool SealedJob(const FileDirection& direction, InputFile& input) const;
+    // The identity of a decryption key; nothing after the message box that
+    // says why it has none.
+    std::optional<age::SshRsaIdentity> SealedIdentity(const ParsedKey& key);
+    // The sealed counterpart of the block path of TransformNamedFile.
+    bool SealedNamedFile(const FileDirection& direction, const ParsedKey& key, InputFile& input, OutputFile& output,
+                         bool display);
+    // Seals or opens bytes in memory, for the handlers that log them; nothing
+    // after the failure was reported.
+    std::optional<std::vector<unsigned char>> SealShown(const ParsedKey& key, std::span<const unsigned char> plain,
+                                                        const std::string& inputName);
+    std::optional<std::vector<unsigned char>> OpenShown(const age::SshRsaIdentity& identity,
+                                                        std::span<const unsigned char> sealed,
+                                                        const std::string& inputName);
+    // Reads through `read`, reporting progress of `total` bytes and asking
+    // whether to stop; a stop sets `stopped` and fails the read.
+    age::FunctionSource::Read WatchedRead(age::FunctionSource::Read read, std::int64_t total, bool& stopped);
+    // Reports a failed job (the input, a stop, the format's reason; a failed
+    // output is its caller's to report) and returns false; true when done.
+    bool SealedSucceeded(const age::SealedOutcome& outcome, bool stopped, const std::string& inputName);
+    bool RoundTripSeal(RoundTripFiles& files, const ParsedKey& key);
+    void RoundTripOpenSealed(RoundTripFiles& files, const ParsedKey& key, std::span<const unsigned char> sealed);
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -207,6 +208,8 @@ QWidget* TessarinWindow::createControl(const ControlDefinition& control) {
             m_attachList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_attachList->setItemDelegate(new ListWidthDelegate(m_attachList));
             return m_attachList;
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption, this);
     }
     return nullptr;
 }
@@ -360,6 +363,13 @@ void TessarinWindow::checkRadio(int checkedId) {
 
 int TessarinWindow::checkedRadio() const {
     return onThreadOf(this, [&] { return std::max(m_keySizeRadios->checkedId(), 0); });
+}
+
+bool TessarinWindow::isChecked(int controlId) const {
+    return onThreadOf(this, [&] {
+        auto* box = qobject_cast<QCheckBox*>(control(controlId));
+        return box != nullptr && box->isChecked();
+    });
 }
 
 int TessarinWindow::listCount() const {

@@ -50,6 +50,7 @@ public:
     void setMaxLength(int controlId, int limit) override;
     void checkRadio(int checkedId) override;
     int checkedRadio() const override;
+    bool isChecked(int controlId) const override;
     int listCount() const override;
     std::string listText(int index) const override;
     void listAdd(const std::string& text) override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -61,6 +62,7 @@ bool hasKind(QWidget* widget, ControlKind kind) {
             auto* list = qobject_cast<QListWidget*>(widget);
             return list && list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
         }
+        case ControlKind::CheckBox: return qobject_cast<QCheckBox*>(widget);
         case ControlKind::Label:
         case ControlKind::GroupBox: return false;
     }
@@ -104,6 +106,26 @@ TEST(Window, BuildsEveryControlOfTheTemplate) {
     expectedUnnamed.sort();
     EXPECT_EQ(unnamedCaptions, expectedUnnamed);
     EXPECT_TRUE(qobject_cast<QRadioButton*>(window.control(IdKeySize512))->isChecked());
+}
+
+// The check box for sealed files sits in space no other control takes, and
+// starts unchecked: encryption writes blocks unless the user asks.
+TEST(Window, TheSealedFormatBoxIsInFreeSpaceAndOffAtFirst) {
+    TessarinWindow window;
+    auto* box = qobject_cast<QCheckBox*>(window.control(IdSealedFormat));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), qs("age形式で暗号化"));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(window.isChecked(IdSealedFormat));
+    box->click();
+    EXPECT_TRUE(window.isChecked(IdSealedFormat));
+
+    const QRect taken = box->geometry();
+    EXPECT_TRUE(window.rect().contains(taken));
+    for (QWidget* other : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == box || other->isHidden() || qobject_cast<QGroupBox*>(other)) continue;
+        EXPECT_FALSE(other->geometry().intersects(taken)) << other->objectName().toStdString();
+    }
 }
 
 TEST(Window, LimitsWhatCanBeTyped) {
