@@ -11,9 +11,9 @@ BlockOptions progressTo(ProgressLine& progress) {
     return options;
 }
 
-KeyTexts textsOf(const LoadedKey& key) { return {key.exponent, key.modulus}; }
-
 }  // namespace
+
+KeyTexts textsOf(const LoadedKey& key) { return {key.exponent, key.modulus}; }
 
 BlockOutput encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
     return encryptWithKey(key.bits, textsOf(key), input, length, progressTo(progress));

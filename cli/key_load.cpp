@@ -41,7 +41,7 @@ std::optional<std::string> keyTextsProblem(int bits, const std::string& exponent
 
 KeyLoad loadKeyFile(const std::string& path) {
     KeyLoad load;
-    std::optional<KeyFileLines> lines = readKeyFileLines(path);
+    std::optional<KeyFileLines> lines = readKeyFileLines(path, true);
     if (!lines) {
         load.reason = whyNotReadable(path);
         return load;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/files/input_file.h"
+#include "app/files/stream_input.h"
 
 namespace {
 
@@ -39,16 +40,32 @@ private:
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-std::optional<KeyFileLines> readKeyFileLines(const std::string& path) {
-    std::optional<InputFile> file = InputFile::open(path);
-    if (!file) return std::nullopt;
-    std::string bytes(BytesLookedAt, '\0');
-    std::int64_t got = file->readFromStart(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+// The first `count` bytes of the file (fewer when it ends before), or nothing.
+std::optional<std::string> firstBytes(const std::string& path, std::size_t count, bool streams) {
+    std::string bytes(count, '\0');
+    auto* into = reinterpret_cast<unsigned char*>(bytes.data());
+    std::int64_t got = -1;
+    if (!streams) {
+        std::optional<InputFile> file = InputFile::open(path);
+        if (file) got = file->readFromStart(into, count);
+    } else if (std::optional<StreamInput> input = StreamInput::open(path)) {
+        std::int64_t piece = 1;
+        for (got = 0; piece > 0 && static_cast<std::size_t>(got) < count; got += piece) {
+            piece = input->read(into + got, count - static_cast<std::size_t>(got));
+            if (piece < 0) return std::nullopt;
+        }
+    }
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(got));
-    TextModeReader reader(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<KeyFileLines> readKeyFileLines(const std::string& path, bool streams) {
+    std::optional<std::string> bytes = firstBytes(path, BytesLookedAt, streams);
+    if (!bytes) return std::nullopt;
+    TextModeReader reader(*bytes);
     KeyFileLines lines;
     lines.size = reader.line(SizeLineChars);
     lines.exponent = reader.line(KeyLineChars);

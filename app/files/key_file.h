@@ -32,7 +32,9 @@ struct KeyFileLines {
 // goes to the next read), and a CR before an LF is dropped, so files written
 // here or on Windows read the same. A line past the end of the file is empty.
 // Nothing when the file cannot be opened or read as a file (a folder).
-std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
+// streams: also a FIFO, a pipe or a device, as the command line takes them
+// (`-k <(command)`); the window refuses those.
+std::optional<KeyFileLines> readKeyFileLines(const std::string& path, bool streams = false);
 
 // The decimal number at the start of a line as atoi reads it (leading white
 // space, an optional sign, digits); 0 when there are no digits.

@@ -9,7 +9,8 @@
 #include <random>
 #include <string>
 
-#include "app/dialog/streamed_blocks.h"
+#include "app/dialog/block_calls.h"
+#include "app/files/block_stream.h"
 #include "app/files/file_record.h"
 #include "testing/fake_host.h"
 #include "testing/gmp_keys.h"
@@ -54,8 +55,11 @@ Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const Ke
     job.key = key;
     job.inputBytes = inputBytes >= 0 ? inputBytes : static_cast<std::int64_t>(input.bytes.size());
     job.read = input.reader();
-    job.write = [&s](std::span<const unsigned char> bytes) { s.written.append(bytes.begin(), bytes.end()); };
-    job.host = host;
+    job.write = [&s](std::span<const unsigned char> bytes) {
+        s.written.append(bytes.begin(), bytes.end());
+        return true;
+    };
+    if (host != nullptr) job.options = hostByteHooks(*host);
     job.chunkBytes = chunkBytes;
     s.outcome = operation(job);
     return s;
