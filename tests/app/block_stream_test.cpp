@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 
 #include "app/dialog/block_calls.h"
 #include "app/files/block_stream.h"
+#include "app/files/ciphertext_check.h"
 #include "app/files/file_record.h"
 #include "testing/fake_host.h"
 #include "testing/gmp_keys.h"
 #include "testing/one_thread.h"
+#include "tests/support/allocation_sweep.h"
 #include "tests/support/progress_checks.h"
 #include "tests/support/record_payload.h"
 #include "tests/support/rsa_oracle.h"
@@ -46,14 +50,15 @@ struct Streamed {
     std::string written;
 };
 
+// The input's size is given unless `adjust` changes the job.
 Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const KeyTexts& key,
              MemoryInput& input, std::size_t chunkBytes, DialogHost* host = nullptr,
-             std::int64_t inputBytes = -1) {
+             const std::function<void(StreamJob&)>& adjust = {}) {
     Streamed s;
     StreamJob job;
     job.keyBits = keyBits;
     job.key = key;
-    job.inputBytes = inputBytes >= 0 ? inputBytes : static_cast<std::int64_t>(input.bytes.size());
+    job.inputBytes = static_cast<std::int64_t>(input.bytes.size());
     job.read = input.reader();
     job.write = [&s](std::span<const unsigned char> bytes) {
         s.written.append(bytes.begin(), bytes.end());
@@ -61,6 +66,7 @@ Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const Ke
     };
     if (host != nullptr) job.options = hostByteHooks(*host);
     job.chunkBytes = chunkBytes;
+    if (adjust) adjust(job);
     s.outcome = operation(job);
     return s;
 }
@@ -71,16 +77,20 @@ std::string randomBytes(std::size_t size, std::mt19937_64& rng) {
     return s;
 }
 
-class StreamedBlocks : public ::testing::Test {
+class BlockStream : public ::testing::Test {
 protected:
     static const GmpKeyPair& key(int bits) { return sharedGmpKeyPair(bits, Seed); }
     static KeyTexts publicKey(const GmpKeyPair& k) { return {k.publicHex(), k.modulusHex()}; }
     static KeyTexts privateKey(const GmpKeyPair& k) { return {k.privateHex(), k.modulusHex()}; }
+    static const CiphertextCheck& check(int bits) {
+        static std::map<int, CiphertextCheck> checks;
+        return checks.try_emplace(bits, bits, key(bits).modulusHex()).first->second;
+    }
 };
 
 // Chunks of one and of a few blocks, and file sizes around their ends; at 32
 // bits a block holds 3 bytes, so the record's size field spans chunks.
-TEST_F(StreamedBlocks, EveryChunkSizeGivesTheBytesOfOneCall) {
+TEST_F(BlockStream, EveryChunkSizeGivesTheBytesOfOneCall) {
     std::mt19937_64 rng(Seed);
     SCOPED_TRACE(testing::Message() << "seed " << Seed);
     for (int bits : {32, 512}) {
@@ -98,10 +108,19 @@ TEST_F(StreamedBlocks, EveryChunkSizeGivesTheBytesOfOneCall) {
                 EXPECT_EQ(e.outcome.result, ResultOk);
                 EXPECT_EQ(e.written, cipher);
 
-                MemoryInput ciphertext{cipher};
-                Streamed d = run(decryptStreamed, bits, privateKey(k), ciphertext, blocksPerChunk * B);
-                EXPECT_EQ(d.outcome.result, ResultOk);
-                EXPECT_EQ(d.written, plain.bytes);
+                // Decrypted checked, with the ciphertext's size given and not
+                // (a pipe's), in pieces that cut blocks.
+                for (bool sized : {true, false}) {
+                    MemoryInput ciphertext{cipher};
+                    ciphertext.piece = static_cast<std::size_t>(B) + 5;
+                    Streamed d = run(decryptStreamed, bits, privateKey(k), ciphertext, blocksPerChunk * B, nullptr,
+                                     [&](StreamJob& job) {
+                                         job.check = &check(bits);
+                                         if (!sized) job.inputBytes = -1;
+                                     });
+                    EXPECT_TRUE(d.outcome.succeeded()) << (sized ? "sized" : "unsized");
+                    EXPECT_EQ(d.written, plain.bytes) << (sized ? "sized" : "unsized");
+                }
             }
         }
     }
@@ -109,7 +128,7 @@ TEST_F(StreamedBlocks, EveryChunkSizeGivesTheBytesOfOneCall) {
 
 // Any ciphertext, with any size field, gives what one call gives: the
 // payload as recordPayload cuts it, also for a short last block.
-TEST_F(StreamedBlocks, ForeignCiphertextGivesThePayloadOfOneCall) {
+TEST_F(BlockStream, ForeignCiphertextGivesThePayloadOfOneCall) {
     std::mt19937_64 rng(Seed + 1);
     const GmpKeyPair& k = key(32);
     for (int size : {3, 4, 5, 8, 40, 41, 200}) {
@@ -125,7 +144,7 @@ TEST_F(StreamedBlocks, ForeignCiphertextGivesThePayloadOfOneCall) {
     }
 }
 
-TEST_F(StreamedBlocks, ProgressCountsInputBytesAndReachesTheSize) {
+TEST_F(BlockStream, ProgressCountsInputBytesAndReachesTheSize) {
     std::mt19937_64 rng(Seed + 2);
     const GmpKeyPair& k = key(512);
     MemoryInput plain{randomBytes(63 * 10 + 20, rng)};
@@ -138,7 +157,7 @@ TEST_F(StreamedBlocks, ProgressCountsInputBytesAndReachesTheSize) {
 
 // The cancel question comes before each chunk's first block and after each
 // block the calling thread finishes (one thread here, so every block); the job stops with ResultCancelled after writing only whole blocks.
-TEST_F(StreamedBlocks, CancelStopsAtTheNextBlock) {
+TEST_F(BlockStream, CancelStopsAtTheNextBlock) {
     OneThread oneThread;
     std::mt19937_64 rng(Seed + 3);
     const GmpKeyPair& k = key(512);
@@ -159,7 +178,7 @@ TEST_F(StreamedBlocks, CancelStopsAtTheNextBlock) {
 
 // An engine failure stops the job after the blocks it delivered: a zero
 // modulus fails the first block, so nothing is written.
-TEST_F(StreamedBlocks, EngineFailureStopsTheJob) {
+TEST_F(BlockStream, EngineFailureStopsTheJob) {
     MemoryInput plain{std::string(500, 'x')};
     Streamed e = run(encryptStreamed, 512, {"10001", "0"}, plain, 2 * 63);
     EXPECT_EQ(e.outcome.result, ResultArithmetic);
@@ -170,7 +189,7 @@ TEST_F(StreamedBlocks, EngineFailureStopsTheJob) {
     EXPECT_EQ(d.written, "");
 }
 
-TEST_F(StreamedBlocks, ReadErrorsAndAPlainFileThatShrank) {
+TEST_F(BlockStream, ReadErrorsAndAPlainFileThatShrank) {
     const GmpKeyPair& k = key(512);
     MemoryInput failing{std::string(1000, 'y')};
     failing.failAt = 300;
@@ -180,8 +199,95 @@ TEST_F(StreamedBlocks, ReadErrorsAndAPlainFileThatShrank) {
 
     // The size at opening is in the first block already: fewer bytes cannot be encrypted truly.
     MemoryInput shrunk{std::string(100, 'z')};
-    EXPECT_EQ(run(encryptStreamed, 512, publicKey(k), shrunk, 2 * 63, nullptr, 150).outcome.read,
+    EXPECT_EQ(run(encryptStreamed, 512, publicKey(k), shrunk, 2 * 63, nullptr,
+                  [](StreamJob& job) { job.inputBytes = 150; })
+                  .outcome.read,
               ReadOutcome::ReadFailed);
+}
+
+// A checked ciphertext that is not one encryption makes is refused with its
+// fault, whether its size is known first (a file) or only at its end (a
+// pipe). What was written before is the start of the true plaintext: a
+// refused chunk writes nothing, and a known size refuses a wrong length or
+// size field before a byte is written.
+TEST_F(BlockStream, ACheckedCiphertextIsRefusedWithItsFault) {
+    const GmpKeyPair& k = key(512);
+    const std::string plain = std::string(300, 'p');  // a record of 5 blocks
+    auto encrypt = [&](const std::string& record) { return oracleBlocks(record, 63, 64, k.publicHex(), k.modulusHex()); };
+    const std::string cipher = encrypt(recordOf(plain));
+    std::string paddedWithX = recordOf(plain);
+    paddedWithX.resize(5 * 63, 'x');
+    struct Case {
+        const char* what;
+        std::string ciphertext;
+        CiphertextFault fault;
+        bool writesNothingWhenSized;
+    };
+    const Case cases[] = {
+        {"empty", "", CiphertextFault::Empty, true},
+        {"a partial last block", cipher + std::string(10, '\1'), CiphertextFault::PartialBlock, true},
+        {"block 3 above the modulus", cipher.substr(0, 128) + std::string(64, '\xFF') + cipher.substr(192),
+         CiphertextFault::BlockNotBelowModulus, false},
+        {"a block more than the size needs", cipher + encrypt(std::string(63, '\0')), CiphertextFault::SizeMismatch, true},
+        {"cut after two blocks", cipher.substr(0, 128), CiphertextFault::SizeMismatch, true},
+        {"padding that is not zero", encrypt(paddedWithX), CiphertextFault::NonZeroPadding, false},
+    };
+    for (const Case& c : cases) {
+        for (bool sized : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (sized ? ", sized" : ", unsized"));
+            MemoryInput input{c.ciphertext};
+            Streamed d = run(decryptStreamed, 512, privateKey(k), input, 64, nullptr, [&](StreamJob& job) {
+                job.check = &check(512);
+                if (!sized) job.inputBytes = -1;
+            });
+            EXPECT_EQ(d.outcome.fault, c.fault);
+            EXPECT_FALSE(d.outcome.succeeded());
+            EXPECT_EQ(d.written, plain.substr(0, d.written.size()));
+            if (sized && c.writesNothingWhenSized) {
+                EXPECT_EQ(d.written, "");
+            }
+            if (c.fault == CiphertextFault::BlockNotBelowModulus) {
+                EXPECT_EQ(d.outcome.faultBlock, 3);
+            }
+            if (c.fault == CiphertextFault::PartialBlock) {
+                EXPECT_EQ(d.outcome.inputRead, 330);
+            }
+        }
+    }
+}
+
+// Every allocation of a streamed job, the chunk buffer's first, may fail: the
+// job then reports it, and what it wrote is whole output from the start.
+TEST_F(BlockStream, AFailedAllocationIsReportedAndWritesOnlyWholeOutput) {
+    OneThread oneThread;
+    std::mt19937_64 rng(Seed + 4);
+    const GmpKeyPair& k = key(512);
+    const std::string plain = randomBytes(63 * 4 + 9, rng);
+    const std::string cipher = oracleBlocks(recordOf(plain), 63, 64, k.publicHex(), k.modulusHex());
+    struct Direction {
+        StreamOutcome (*operation)(const StreamJob&);
+        KeyTexts key;
+        std::string input, output;
+        std::size_t chunk;
+    };
+    for (const Direction& d : {Direction{encryptStreamed, publicKey(k), plain, cipher, 2 * 63},
+                               Direction{decryptStreamed, privateKey(k), cipher, plain, 2 * 64}}) {
+        Streamed s;
+        const long allocations = sweepAllocations(
+            [&] {
+                MemoryInput input{d.input};
+                s = run(d.operation, 512, d.key, input, d.chunk);
+                return !s.outcome.succeeded();
+            },
+            [] {},
+            [&](bool failed) {
+                if (failed) {
+                    EXPECT_TRUE(s.outcome.result == ResultNoMemory || s.outcome.read == ReadOutcome::NoMemory);
+                }
+                EXPECT_EQ(s.written, d.output.substr(0, failed ? s.written.size() : d.output.size()));
+            });
+        EXPECT_GT(allocations, 1);
+    }
 }
 
 }  // namespace
