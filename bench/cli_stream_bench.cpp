@@ -80,18 +80,24 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
 
-    // Waits for the end; the peak resident size in MiB (VmHWM, read before the
-    // child is reaped), or -1 when it failed.
+    // Waits for the end; the peak resident size in MiB, or -1 when it failed.
+    // VmHWM, the high-water mark of the child's own memory, is read every
+    // 5 ms while it runs: a finished child has none, and ru_maxrss would keep
+    // the size of this process, whose memory the child shared until its exec.
     double finishWithPeakMiB() {
         if (m_pid < 0) return -1;
-        siginfo_t info{};
+        const std::string statusFile = "/proc/" + std::to_string(m_pid) + "/status";
         double kib = -1;
-        if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) == 0) {
-            std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        for (;;) {
+            std::ifstream status(statusFile);
             for (std::string line; std::getline(status, line);)
-                if (line.rfind("VmHWM:", 0) == 0) kib = std::stod(line.substr(6));
+                if (line.rfind("VmHWM:", 0) == 0) kib = std::max(kib, std::stod(line.substr(6)));
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return finish() ? kib / 1024 : -1;
+        return finish() && kib > 0 ? kib / 1024 : -1;
     }
     bool finish() {
         int status = 0;

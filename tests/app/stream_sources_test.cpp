@@ -22,6 +22,7 @@
 #include "app/files/stream_input.h"
 #include "testing/temp_dir.h"
 #include "testing/test_keys.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/rsa_oracle.h"
 
 namespace {
@@ -182,6 +183,14 @@ TEST(StreamSources, AnEndlessInputIsTooLargeAsSoonAsItPassesTheLimit) {
         EXPECT_EQ(given, largest + 1);
         EXPECT_LE(spool->size(), largest);
     }
+    // Its buffer comes from the engine's allocation primitive: a failure is
+    // reported before anything is read.
+    given = 0;
+    std::optional<SpoolFile> spool = SpoolFile::create();
+    ASSERT_TRUE(spool.has_value());
+    InjectedFault fault(1);
+    EXPECT_EQ(spoolInput(endless, 100, *spool, 4096).kind, SpoolOutcome::NoMemory);
+    EXPECT_EQ(given, 0);
 }
 
 }  // namespace
