@@ -103,10 +103,10 @@ std::string faultText(const LoadedKey& key, const StreamOutcome& outcome) {
     return std::string();
 }
 
-// Runs the streamed job into the output with a progress line, which is wiped
-// when this returns, before anything is reported.
 using StreamOperation = StreamOutcome (*)(const StreamJob&);
 
+// Runs the streamed job into the output with a progress line, which is wiped
+// when this returns, before anything is reported.
 StreamOutcome runStream(StreamOperation operation, StreamJob& job, OutputStream& output, bool quiet,
                         const std::string& label) {
     ProgressLine progress(ProgressLine::wanted(quiet, output.toStandardOutput()), label);

@@ -131,4 +131,20 @@ TEST_F(CliStreams, DecryptionWritesAsItReadsAndStopsAtARefusedBlock) {
     }
 }
 
+// A file larger than the record's size field allows is refused from its size
+// alone (a sparse file: nothing of it is on the disk); a pipe's is refused as
+// soon as it passes the limit (tests/app/stream_sources_test.cpp).
+TEST_F(CliStreams, AFileTooLargeForTheSizeFieldIsRefusedBeforeItIsRead) {
+    writeKeyFiles(testKey512());
+    const std::string huge = dir.file("huge");
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, std::int64_t{3} << 30), 0);
+    ::close(fd);
+    const CliResult result = runCli({"encrypt", "-k", "RSAkeyEC1.bin", "-o", "huge.enc", "huge"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tessarin-cli: huge: too large for this key (at most 2081407100 bytes)\n");
+    EXPECT_FALSE(fileExists("huge.enc"));
+}
+
 }  // namespace
