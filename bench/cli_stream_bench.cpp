@@ -218,7 +218,7 @@ void once(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(cliPeakMemory)
-    ->Name("tessarin-cli peak memory/bits/MiB")
+    ->Name("tessarin-cli peak RSS/bits/MiB")
     ->ArgsProduct({{512, 2048}, {1, 64, 256}})
     ->Apply(once);
 BENCHMARK(cliFirstPlaintextOfASlowPipe)->Name("tessarin-cli first plaintext of a slow pipe 2048")->Apply(once);
