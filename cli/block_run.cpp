@@ -2,6 +2,7 @@
 
 #include "cli/progress.h"
 #include "rsa/engine.h"
+#include "rsa/prepared_key.h"
 
 namespace {
 
@@ -13,14 +14,12 @@ BlockOptions progressTo(ProgressLine& progress) {
 
 }  // namespace
 
-KeyTexts textsOf(const LoadedKey& key) { return {key.exponent, key.modulus}; }
-
 BlockOutput encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
-    return encryptWithKey(key.bits, textsOf(key), input, length, progressTo(progress));
+    return encryptWithKey(key.parsed->prepared(), input, length, progressTo(progress));
 }
 
 BlockOutput decryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
-    return decryptWithKey(key.bits, textsOf(key), std::string(), input, length, progressTo(progress));
+    return decryptWithKey(key.parsed->prepared(), input, length, progressTo(progress));
 }
 
 std::string engineFailure(int result) {

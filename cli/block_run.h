@@ -9,9 +9,6 @@
 
 class ProgressLine;
 
-// The key file's key as the engine takes it.
-KeyTexts textsOf(const LoadedKey& key);
-
 // A decryption's bytes are followed by a zero byte.
 BlockOutput encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress);
 BlockOutput decryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress);

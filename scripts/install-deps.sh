@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev fonts-ipafont-gothic xvfb xauth
   qt6-translations-l10n
   libgtest-dev libgmp-dev libssl-dev openssl libbenchmark-dev
+  age openssh-client
   dpkg-dev desktop-file-utils appstream
   "$@"
 )

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/files/ciphertext_check.h"
+#include "app/files/record_size.h"
 #include "bignum/storage.h"
 #include "rsa/block_layout.h"
 #include "rsa/engine.h"
@@ -62,10 +63,10 @@ public:
     // False when the output failed.
     bool take(const unsigned char* bytes, std::size_t count) {
         const std::uint64_t start = m_offset;
-        for (std::size_t i = 0; i < count && m_headerBytes < RecordSizeField; ++i)
-            m_size |= static_cast<std::uint32_t>(bytes[i]) << (8 * m_headerBytes++);
+        for (std::size_t i = 0; i < count && m_headerBytes < RecordSizeField; ++i) m_header[m_headerBytes++] = bytes[i];
         m_offset += count;
         if (m_headerBytes < RecordSizeField) return true;
+        m_size = recordSizeOf(m_header);
         if (m_checked && (m_fault = faultIn(bytes, start)) != CiphertextFault::None) return true;
         // A size of 2^32 - 4 or more wraps to an end before the payload.
         const std::uint32_t end32 = static_cast<std::uint32_t>(RecordSizeField) + m_size;
@@ -102,6 +103,7 @@ private:
     const std::uint64_t m_expectedRecord;
     std::uint64_t m_offset = 0;
     int m_headerBytes = 0;
+    unsigned char m_header[RecordSizeField] = {};
     std::uint32_t m_size = 0;
     CiphertextFault m_fault = CiphertextFault::None;
 };
@@ -132,7 +134,7 @@ StreamOutcome refused(CiphertextFault fault, std::int64_t inputRead, std::int64_
 
 StreamOutcome encryptStreamed(const StreamJob& job) {
     StreamOutcome outcome;
-    const int plainBytes = plainBlockBytes(job.keyBits);
+    const int plainBytes = plainBlockBytes(job.key->keyBits());
     const std::int64_t recordBytes = job.inputBytes + RecordSizeField;
     const std::size_t chunk = chunkOf(job.chunkBytes, plainBytes);
     const MallocBytes buffer = chunkBuffer(chunk);
@@ -143,14 +145,13 @@ StreamOutcome encryptStreamed(const StreamJob& job) {
         // The record's size field: its bytes that fall into this chunk.
         std::size_t header = 0;
         for (; at + static_cast<std::int64_t>(header) < RecordSizeField && header < length; ++header)
-            buffer[header] =
-                static_cast<unsigned char>(static_cast<std::uint32_t>(job.inputBytes) >> (8 * (at + header)));
+            buffer[header] = recordSizeByte(static_cast<std::uint32_t>(job.inputBytes), static_cast<int>(at + header));
         if (!readFully(job.read, buffer.get() + header, length - header)) {
             outcome.read = ReadOutcome::ReadFailed;
             return outcome;
         }
         outcome.inputRead += static_cast<std::int64_t>(length - header);
-        const BlockOutput output = encryptWithKey(job.keyBits, job.key, buffer.get(), static_cast<int>(length),
+        const BlockOutput output = encryptWithKey(*job.key, buffer.get(), static_cast<int>(length),
                                                   chunkOptions(job.options, at, recordBytes, plainBytes));
         outcome.writeFailed = !job.write({output.bytes.get(), static_cast<std::size_t>(output.length)});
         outcome.result = output.result;
@@ -161,7 +162,8 @@ StreamOutcome encryptStreamed(const StreamJob& job) {
 }
 
 StreamOutcome decryptStreamed(const StreamJob& job) {
-    const int cipherBytes = cipherBlockBytes(job.keyBits);
+    const int keyBits = job.key->keyBits();
+    const int cipherBytes = cipherBlockBytes(keyBits);
     const bool sized = job.inputBytes >= 0;
     if (job.check != nullptr && sized && faultOfLength(job.inputBytes, cipherBytes) != CiphertextFault::None)
         return refused(faultOfLength(job.inputBytes, cipherBytes), job.inputBytes);
@@ -170,8 +172,8 @@ StreamOutcome decryptStreamed(const StreamJob& job) {
     if (!buffer) return {ResultNoMemory, ReadOutcome::NoMemory};
 
     const std::uint64_t expectedRecord =
-        sized ? static_cast<std::uint64_t>(job.inputBytes / cipherBytes) * plainBlockBytes(job.keyBits) : 0;
-    PayloadFilter payload(job.write, job.keyBits, job.check != nullptr, expectedRecord);
+        sized ? static_cast<std::uint64_t>(job.inputBytes / cipherBytes) * plainBlockBytes(keyBits) : 0;
+    PayloadFilter payload(job.write, keyBits, job.check != nullptr, expectedRecord);
     StreamOutcome outcome;
     std::int64_t& at = outcome.inputRead;  // bytes decrypted so far
     std::size_t held = 0;                  // bytes read after those
@@ -192,9 +194,8 @@ StreamOutcome decryptStreamed(const StreamJob& job) {
             const std::int64_t unfit = firstUnfitBlock(*job.check, buffer.get(), length);
             if (unfit >= 0) return refused(CiphertextFault::BlockNotBelowModulus, at, at / cipherBytes + unfit + 1);
         }
-        const BlockOutput output =
-            decryptWithKey(job.keyBits, job.key, job.publicExponent, buffer.get(), static_cast<int>(length),
-                           chunkOptions(job.options, at, sized ? job.inputBytes : 0, cipherBytes));
+        const BlockOutput output = decryptWithKey(*job.key, buffer.get(), static_cast<int>(length),
+                                                  chunkOptions(job.options, at, sized ? job.inputBytes : 0, cipherBytes));
         outcome.writeFailed = !payload.take(output.bytes.get(), static_cast<std::size_t>(output.length));
         outcome.result = output.result;
         if (output.result != ResultOk || outcome.writeFailed) return outcome;

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <string>
 
 #include "app/files/input_file.h"
 #include "rsa/block_output.h"
+#include "rsa/prepared_key.h"
 
 class CiphertextCheck;
 
@@ -28,9 +28,7 @@ using WriteNext = std::function<bool(std::span<const unsigned char> bytes)>;
 constexpr std::size_t StreamChunkBytes = std::size_t{4} << 20;
 
 struct StreamJob {
-    int keyBits = 0;
-    KeyTexts key;
-    std::string publicExponent;  // a decryption's hint (see decryptWithKey); empty when unknown
+    const PreparedKey* key = nullptr;  // shared by every chunk
     // The bytes the input holds: an encryption's record announces them and
     // the input must give them. A decryption reads to the input's end and
     // takes -1 for an input whose size is not known beforehand (a pipe).

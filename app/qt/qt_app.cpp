@@ -14,8 +14,6 @@ void CTessarinApp::InitApplication(QCoreApplication& application) {
 
 bool CTessarinApp::InitInstance() {
     TessarinWindow window;
-    m_pMainWnd = &window;
     window.exec();
-    m_pMainWnd = nullptr;
     return false;
 }

@@ -3,7 +3,6 @@
 // it closes.
 
 class QCoreApplication;
-class QWidget;
 
 class CTessarinApp {
 public:
@@ -13,7 +12,4 @@ public:
     // Builds the main window, runs it until it closes and returns false: there
     // is nothing more to run.
     bool InitInstance();
-
-private:
-    QWidget* m_pMainWnd = nullptr;  // the main window while it runs
 };

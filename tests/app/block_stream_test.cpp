@@ -51,13 +51,12 @@ struct Streamed {
 };
 
 // The input's size is given unless `adjust` changes the job.
-Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const KeyTexts& key,
-             MemoryInput& input, std::size_t chunkBytes, DialogHost* host = nullptr,
-             const std::function<void(StreamJob&)>& adjust = {}) {
+Streamed runPrepared(StreamOutcome (*operation)(const StreamJob&), const PreparedKey& key, MemoryInput& input,
+                     std::size_t chunkBytes, DialogHost* host = nullptr,
+                     const std::function<void(StreamJob&)>& adjust = {}) {
     Streamed s;
     StreamJob job;
-    job.keyBits = keyBits;
-    job.key = key;
+    job.key = &key;
     job.inputBytes = static_cast<std::int64_t>(input.bytes.size());
     job.read = input.reader();
     job.write = [&s](std::span<const unsigned char> bytes) {
@@ -69,6 +68,13 @@ Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const Ke
     if (adjust) adjust(job);
     s.outcome = operation(job);
     return s;
+}
+
+Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const KeyTexts& key,
+             MemoryInput& input, std::size_t chunkBytes, DialogHost* host = nullptr,
+             const std::function<void(StreamJob&)>& adjust = {}) {
+    const PreparedKey prepared(keyBits, key.modulus.c_str(), key.exponent.c_str());
+    return runPrepared(operation, prepared, input, chunkBytes, host, adjust);
 }
 
 std::string randomBytes(std::size_t size, std::mt19937_64& rng) {
@@ -177,15 +183,16 @@ TEST_F(BlockStream, CancelStopsAtTheNextBlock) {
 }
 
 // An engine failure stops the job after the blocks it delivered: a zero
-// modulus fails the first block, so nothing is written.
+// modulus fails the first block, so nothing is written. (A key text that is
+// not hexadecimal never reaches a job: no prepared key holds one.)
 TEST_F(BlockStream, EngineFailureStopsTheJob) {
     MemoryInput plain{std::string(500, 'x')};
     Streamed e = run(encryptStreamed, 512, {"10001", "0"}, plain, 2 * 63);
     EXPECT_EQ(e.outcome.result, ResultArithmetic);
     EXPECT_EQ(e.written, "");
     MemoryInput cipher{std::string(500, 'x')};
-    Streamed d = run(decryptStreamed, 512, {"10001", "12G4"}, cipher, 2 * 64);
-    EXPECT_EQ(d.outcome.result, ResultOther);
+    Streamed d = run(decryptStreamed, 512, {"10001", "0"}, cipher, 2 * 64);
+    EXPECT_EQ(d.outcome.result, ResultArithmetic);
     EXPECT_EQ(d.written, "");
 }
 
@@ -256,8 +263,9 @@ TEST_F(BlockStream, ACheckedCiphertextIsRefusedWithItsFault) {
     }
 }
 
-// Every allocation of a streamed job, the chunk buffer's first, may fail: the
-// job then reports it, and what it wrote is whole output from the start.
+// Every allocation of a streamed job, the chunk buffer's first and each
+// engine call's output, may fail: the job then reports it, and what it wrote
+// is whole output from the start.
 TEST_F(BlockStream, AFailedAllocationIsReportedAndWritesOnlyWholeOutput) {
     OneThread oneThread;
     std::mt19937_64 rng(Seed + 4);
@@ -272,11 +280,13 @@ TEST_F(BlockStream, AFailedAllocationIsReportedAndWritesOnlyWholeOutput) {
     };
     for (const Direction& d : {Direction{encryptStreamed, publicKey(k), plain, cipher, 2 * 63},
                                Direction{decryptStreamed, privateKey(k), cipher, plain, 2 * 64}}) {
+        // The key is prepared before: a job only uses it.
+        const PreparedKey prepared(512, d.key.modulus.c_str(), d.key.exponent.c_str());
         Streamed s;
         const long allocations = sweepAllocations(
             [&] {
                 MemoryInput input{d.input};
-                s = run(d.operation, 512, d.key, input, d.chunk);
+                s = runPrepared(d.operation, prepared, input, d.chunk);
                 return !s.outcome.succeeded();
             },
             [] {},

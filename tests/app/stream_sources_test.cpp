@@ -85,9 +85,9 @@ TEST(StreamSources, AFifosCiphertextIsDecryptedAsItComes) {
     ASSERT_TRUE(input.has_value());
     EXPECT_EQ(input->size(), -1);
     const CiphertextCheck check(512, key.modulus);
+    const PreparedKey prepared(512, key.modulus.c_str(), key.privateExp.c_str());
     StreamJob job;
-    job.keyBits = 512;
-    job.key = {key.privateExp, key.modulus};
+    job.key = &prepared;
     job.inputBytes = input->size();
     job.read = [&](unsigned char* into, std::size_t count) { return input->read(into, count); };
     job.write = out.writer();
@@ -154,9 +154,9 @@ TEST(StreamSources, APipesPlaintextWaitsInAPrivateFileAndEncryptsWhole) {
     EXPECT_EQ(spool->size(), static_cast<std::int64_t>(plain.size()));
 
     Collected out;
+    const PreparedKey prepared(512, key.modulus.c_str(), key.publicExp.c_str());
     StreamJob job;
-    job.keyBits = 512;
-    job.key = {key.publicExp, key.modulus};
+    job.key = &prepared;
     job.inputBytes = spool->size();
     job.read = spool->reader();
     job.write = out.writer();
