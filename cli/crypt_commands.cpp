@@ -256,13 +256,12 @@ bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
 }
 
 // The key of decrypt -k for block files: a key file, or the private key of a
-// PEM or OpenSSH file, prepared as a private key. Nothing after reporting why.
+// PEM or OpenSSH file, prepared as a private key (from the one reading of the
+// file, which may be a FIFO). Nothing after reporting why.
 std::optional<LoadedKey> loadBlockDecryptionKey(const std::string& path) {
     const PrivateKeyLoad privateKey = loadPrivateKey(path);
     KeyLoad load;
-    if (privateKey.keyFile) {
-        load = loadKeyFile(path, KeyRole::Private);
-    } else if (!privateKey.key) {
+    if (!privateKey.key) {
         load.reason = privateKey.reason;
     } else if (const ImportedKey& key = *privateKey.key; !keySizeOfBits(key.bits)) {
         load.reason = "a " + std::to_string(key.bits) + "-bit key; block files have " + keySizeWords() + " bits";

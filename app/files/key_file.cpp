@@ -62,7 +62,11 @@ std::optional<std::string> firstBytes(const std::string& path, std::size_t count
 std::optional<KeyFileLines> readKeyFileLines(const std::string& path, bool streams) {
     std::optional<std::string> bytes = firstBytes(path, KeyFileBytesRead, streams);
     if (!bytes) return std::nullopt;
-    TextModeReader reader(*bytes);
+    return keyFileLinesOf(*bytes);
+}
+
+KeyFileLines keyFileLinesOf(std::string_view bytes) {
+    TextModeReader reader(bytes.substr(0, KeyFileBytesRead));
     KeyFileLines lines;
     lines.size = reader.line();
     lines.exponent = reader.line();
@@ -85,11 +89,15 @@ long keySizeOfLine(const std::string& line) {
 KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes, bool streams) {
     std::optional<KeyFileLines> lines = readKeyFileLines(path, streams);
     if (!lines) return {KeyFault::Unreadable, nullptr, {}, {}};
-    const KeySize* size = keySizeOfBits(keySizeOfLine(lines->size));
+    return checkKeyFileLines(std::move(*lines), role, sizes);
+}
+
+KeyFileCheck checkKeyFileLines(KeyFileLines lines, KeyRole role, KeySizesTaken sizes) {
+    const KeySize* size = keySizeOfBits(keySizeOfLine(lines.size));
     if (size == nullptr || (sizes == KeySizesTaken::Window && !size->inWindow))
         return {KeyFault::NotAKeySize, nullptr, {}, {}};
-    const KeyFault fault = keyFault(size->bits, role, lines->exponent, lines->modulus);
-    return {fault, size, std::move(lines->exponent), std::move(lines->modulus)};
+    const KeyFault fault = keyFault(size->bits, role, lines.exponent, lines.modulus);
+    return {fault, size, std::move(lines.exponent), std::move(lines.modulus)};
 }
 
 std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus) {

@@ -73,8 +73,11 @@ TEST_F(CliStreams, FifosAsInputAndAsKeyFile) {
     }
     EXPECT_EQ(readFile("plain.enc"), expectedCiphertext(plain, key));
     {
+        // decrypt looks at the key's bytes once for every form a private key
+        // may take: a FIFO gives them only once.
+        FifoFeed keyFeed(dir.file("private.fifo"), [&](int fd) { writeAll(fd, readFile("RSAkeyDC1.bin")); });
         FifoFeed dataFeed(dir.file("cipher.fifo"), [&](int fd) { writeAll(fd, readFile("plain.enc")); });
-        const CliResult decrypted = runCli({"decrypt", "-k", "RSAkeyDC1.bin", "cipher.fifo"});
+        const CliResult decrypted = runCli({"decrypt", "-k", "private.fifo", "cipher.fifo"});
         ASSERT_EQ(decrypted.status, 0) << decrypted.err;
         EXPECT_EQ(decrypted.out, plain);
     }
