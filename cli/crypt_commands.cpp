@@ -3,15 +3,17 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "app/files/file_record.h"
+#include "app/files/block_stream.h"
+#include "app/files/ciphertext_check.h"
 #include "app/files/key_file.h"
 #include "app/files/size_limits.h"
+#include "app/files/spool_file.h"
 #include "cli/block_run.h"
-#include "cli/ciphertext_checks.h"
 #include "cli/commands.h"
 #include "cli/file_io.h"
 #include "cli/file_jobs.h"
@@ -21,7 +23,9 @@
 #include "cli/private_key_load.h"
 #include "cli/report.h"
 #include "cli/sealed_commands.h"
+#include "rsa/block_layout.h"
 #include "rsa/engine.h"
+#include "rsa/prepared_key.h"
 
 namespace {
 
@@ -37,7 +41,9 @@ constexpr char EncryptHelp[] =
     "bits or more). One FILE goes to OUT (standard output when OUT is - or not\n"
     "given; into OUT under its own name when OUT is a folder); several go into the\n"
     "folder -o DIR under their own names, and DIR is created if missing. FILE - or\n"
-    "no FILE reads standard input. Outputs are written to a temporary file and\n"
+    "no FILE reads standard input; a FILE may also be a pipe or FIFO, such as\n"
+    "<(command), which is held in a private temporary file until it ends (its size\n"
+    "comes first in the ciphertext). Outputs are written to a temporary file and\n"
     "moved into place; an output that is also an input is refused.\n"
     "\n"
     "  -k, --key KEYFILE          encryption key file (as saved by keygen or the window)\n"
@@ -59,7 +65,9 @@ constexpr char DecryptHelp[] =
     "a sealed (age) file, binary or armored, or the window's blocks. Outputs and\n"
     "inputs as for encrypt. A block file that is not a ciphertext of this key (not\n"
     "whole blocks, a block not below the modulus, a size field or padding that\n"
-    "does not match) is refused and nothing is written. A sealed file is checked\n"
+    "does not match) is refused. A block file is decrypted as it is read: a\n"
+    "refused one leaves no output file, but standard output has then received the\n"
+    "bytes released before the fault showed. A sealed file is checked\n"
     "chunk by chunk: an output file is put in place only once the last chunk\n"
     "authenticated; standard output receives each 64 KiB chunk once it\n"
     "authenticated, so a file damaged further on leaves the chunks before the\n"
@@ -112,68 +120,148 @@ std::optional<CryptOptions> parseCryptOptions(const char* command, const char* h
     return options;
 }
 
-std::span<const unsigned char> bytesOf(const BlockOutput& run) {
-    return {run.bytes.get(), static_cast<std::size_t>(run.length)};
+// Why a checked ciphertext was refused, in words.
+std::string faultText(const LoadedKey& key, const StreamOutcome& outcome) {
+    const std::string wrongKey = "wrong key or not a ciphertext: ";
+    switch (outcome.fault) {
+        case CiphertextFault::None: break;
+        case CiphertextFault::Empty: return "empty, not a ciphertext";
+        case CiphertextFault::PartialBlock:
+            return "not a ciphertext of a " + std::to_string(key.bits()) + "-bit key: " +
+                   std::to_string(outcome.inputRead) + " bytes are not whole " +
+                   std::to_string(cipherBlockBytes(key.bits())) + "-byte blocks";
+        case CiphertextFault::BlockNotBelowModulus:
+            return wrongKey + "block " + std::to_string(outcome.faultBlock) + " is not below the modulus";
+        case CiphertextFault::SizeMismatch: return wrongKey + "the size it announces does not match its blocks";
+        case CiphertextFault::NonZeroPadding: return wrongKey + "the padding after the file's bytes is not zero";
+    }
+    return std::string();
 }
 
-// Encrypts one input into its output; false after reporting the failure.
+using StreamOperation = StreamOutcome (*)(const StreamJob&);
+
+// Runs the streamed job into the output with a progress line, which is wiped
+// when this returns, before anything is reported.
+StreamOutcome runStream(StreamOperation operation, StreamJob& job, OutputStream& output, bool quiet,
+                        const std::string& label) {
+    ProgressLine progress(ProgressLine::wanted(quiet, output.toStandardOutput()), label);
+    job.write = [&output](std::span<const unsigned char> bytes) { return output.write(bytes); };
+    job.options.progress = [&progress](long long done, long long total) { progress.update(done, total); };
+    return operation(job);
+}
+
+// Reports how the job ended and completes the output: true when it succeeded
+// and every byte is in place.
+bool finishJob(const LoadedKey& key, const FileJob& job, const StreamOutcome& outcome, OutputStream& output) {
+    if (outcome.read != ReadOutcome::Read) {
+        reportFailure(inputName(job.input),
+                      outcome.read == ReadOutcome::NoMemory ? systemReason(ENOMEM) : failureReason("cannot be read"));
+        return false;
+    }
+    if (outcome.fault != CiphertextFault::None) {
+        reportFailure(inputName(job.input), faultText(key, outcome));
+        return false;
+    }
+    if (outcome.result != ResultOk) {
+        reportFailure(inputName(job.input), engineFailure(outcome.result));
+        return false;
+    }
+    if (auto failure = output.finish()) {
+        reportFailure(outputName(job.output), *failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<OutputStream> openOutput(const FileJob& job) {
+    std::string reason;
+    std::optional<OutputStream> output = OutputStream::open(job.output, FileAccess::Shared, reason);
+    if (!output) reportFailure(outputName(job.output), reason);
+    return output;
+}
+
+// An input whose size is known only at its end goes to a private temporary
+// file first: the record's size field comes before its bytes. The size limit
+// is met as soon as it is passed. Nothing after reporting a failure.
+std::optional<SpoolFile> spoolWhenUnsized(StreamInput& input, const FileJob& job, std::int64_t largest) {
+    errno = 0;
+    std::optional<SpoolFile> spool = SpoolFile::create();
+    if (!spool) {
+        reportFailure(inputName(job.input), "no temporary file to hold it: " + failureReason("cannot be made"));
+        return std::nullopt;
+    }
+    const SpoolOutcome outcome = spoolInput(readerOf(input), largest, *spool);
+    errno = outcome.error;
+    switch (outcome.kind) {
+        case SpoolOutcome::Spooled: return spool;
+        case SpoolOutcome::TooLarge: reportFailure(inputName(job.input), tooLarge(largest)); break;
+        case SpoolOutcome::ReadFailed: reportFailure(inputName(job.input), failureReason("cannot be read")); break;
+        case SpoolOutcome::WriteFailed:
+            reportFailure(inputName(job.input), "temporary file: " + failureReason("cannot be written"));
+            break;
+        case SpoolOutcome::NoMemory: reportFailure(inputName(job.input), systemReason(ENOMEM)); break;
+    }
+    return std::nullopt;
+}
+
+// Encrypts one input into its output, writing as it reads; false after
+// reporting the failure.
 bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
-    FileBytes record;
-    if (auto failure = readInput(job.input, RecordSizeField, largestPlainFile(key.bits()), record)) {
-        reportFailure(inputName(job.input), *failure);
+    OpenedInput opened = openInput(job.input);
+    if (!opened.input) {
+        reportFailure(inputName(job.input), opened.reason);
         return false;
     }
-    putRecordSize(static_cast<std::uint32_t>(record.length - RecordSizeField), record.bytes.get());
-
-    ProgressLine progress(ProgressLine::wanted(quiet), "encrypting " + inputName(job.input));
-    const BlockOutput run = encryptWithProgress(key, record.bytes.get(), static_cast<int>(record.length), progress);
-    if (run.result != ResultOk) {
-        reportFailure(inputName(job.input), engineFailure(run.result));
+    const std::int64_t largest = largestPlainFile(key.bits());
+    if (opened.input->size() > largest) {
+        reportFailure(inputName(job.input), tooLarge(largest));
         return false;
     }
-    if (auto failure = writeOutput(job.output, bytesOf(run), FileAccess::Shared)) {
-        reportFailure(outputName(job.output), *failure);
-        return false;
+    StreamJob stream;
+    stream.key = &key.parsed->prepared();
+    stream.inputBytes = opened.input->size();
+    stream.read = readerOf(*opened.input);
+    std::optional<SpoolFile> spool;
+    if (stream.inputBytes < 0) {
+        spool = spoolWhenUnsized(*opened.input, job, largest);
+        if (!spool) return false;
+        stream.inputBytes = spool->size();
+        stream.read = spool->reader();
     }
-    return true;
+    std::optional<OutputStream> output = openOutput(job);
+    if (!output) return false;
+    const StreamOutcome outcome = runStream(encryptStreamed, stream, *output, quiet, "encrypting " + inputName(job.input));
+    return finishJob(key, job, outcome, *output);
 }
 
-// Decrypts one input into its output; false after reporting the failure.
+// Decrypts one input into its output as it reads: the plaintext moves on
+// before the ciphertext ends (to standard output as well, where a ciphertext
+// refused later leaves what was released). False after reporting the failure.
 bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
-    FileBytes ciphertext;
-    if (auto failure = readInput(job.input, 0, largestCiphertext(key.bits()), ciphertext)) {
-        reportFailure(inputName(job.input), *failure);
+    OpenedInput opened = openInput(job.input);
+    if (!opened.input) {
+        reportFailure(inputName(job.input), opened.reason);
         return false;
     }
-    if (auto problem = ciphertextProblem(key, ciphertext.bytes.get(), ciphertext.length)) {
-        reportFailure(inputName(job.input), *problem);
-        return false;
-    }
-    ProgressLine progress(ProgressLine::wanted(quiet), "decrypting " + inputName(job.input));
-    const BlockOutput run = decryptWithProgress(key, ciphertext.bytes.get(), static_cast<int>(ciphertext.length), progress);
-    if (run.result != ResultOk) {
-        reportFailure(inputName(job.input), engineFailure(run.result));
-        return false;
-    }
-    if (auto problem = decryptedRecordProblem(key, run.bytes.get(), static_cast<std::size_t>(run.length))) {
-        reportFailure(inputName(job.input), *problem);
-        return false;
-    }
-    if (auto failure = writeOutput(job.output, recordPayload(run.bytes.get(), run.length), FileAccess::Shared)) {
-        reportFailure(outputName(job.output), *failure);
-        return false;
-    }
-    return true;
+    const CiphertextCheck check(key.bits(), key.modulus());
+    StreamJob stream;
+    stream.key = &key.parsed->prepared();
+    stream.inputBytes = opened.input->size();
+    stream.read = readerOf(*opened.input);
+    stream.check = &check;
+    std::optional<OutputStream> output = openOutput(job);
+    if (!output) return false;
+    const StreamOutcome outcome = runStream(decryptStreamed, stream, *output, quiet, "decrypting " + inputName(job.input));
+    return finishJob(key, job, outcome, *output);
 }
 
 // The key of decrypt -k for block files: a key file, or the private key of a
-// PEM or OpenSSH file, prepared as a private key. Nothing after reporting why.
+// PEM or OpenSSH file, prepared as a private key (from the one reading of the
+// file, which may be a FIFO). Nothing after reporting why.
 std::optional<LoadedKey> loadBlockDecryptionKey(const std::string& path) {
     const PrivateKeyLoad privateKey = loadPrivateKey(path);
     KeyLoad load;
-    if (privateKey.keyFile) {
-        load = loadKeyFile(path, KeyRole::Private);
-    } else if (!privateKey.key) {
+    if (!privateKey.key) {
         load.reason = privateKey.reason;
     } else if (const ImportedKey& key = *privateKey.key; !keySizeOfBits(key.bits)) {
         load.reason = "a " + std::to_string(key.bits) + "-bit key; block files have " + keySizeWords() + " bits";

@@ -43,9 +43,10 @@ std::string keyFaultReason(KeyFault fault, int bits, const std::string& exponent
     return {};
 }
 
-KeyLoad loadKeyFile(const std::string& path, KeyRole role) {
+namespace {
+
+KeyLoad keyOfCheck(const std::string& path, const KeyFileCheck& check, KeyRole role) {
     KeyLoad load;
-    const KeyFileCheck check = checkKeyFile(path, role);
     if (check.fault == KeyFault::Unreadable) {
         load.reason = whyNotReadable(path);
     } else if (check.fault != KeyFault::None) {
@@ -54,4 +55,14 @@ KeyLoad loadKeyFile(const std::string& path, KeyRole role) {
         load.key = LoadedKey{path, ParsedKey::parse(check.size->bits, role, check.exponent, check.modulus).key};
     }
     return load;
+}
+
+}  // namespace
+
+KeyLoad loadKeyFile(const std::string& path, KeyRole role) {
+    return keyOfCheck(path, checkKeyFile(path, role, KeySizesTaken::Every, true), role);
+}
+
+KeyLoad loadKeyFileBytes(const std::string& path, std::string_view bytes, KeyRole role) {
+    return keyOfCheck(path, checkKeyFileLines(keyFileLinesOf(bytes), role), role);
 }

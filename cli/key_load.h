@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/files/parsed_key.h"
 
@@ -26,6 +27,8 @@ struct KeyLoad {
 // Reads, checks and prepares a key file as a key of `role`: encryption uses
 // a key as public, decryption as private.
 KeyLoad loadKeyFile(const std::string& path, KeyRole role);
+// The same for the bytes of the key file at `path`, read already.
+KeyLoad loadKeyFileBytes(const std::string& path, std::string_view bytes, KeyRole role);
 
 // Why key texts of a bits-bit key cannot be used, in words, for a fault of
 // keyFault or pairFault ("line 2 (exponent) is not hexadecimal", "the

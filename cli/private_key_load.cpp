@@ -23,7 +23,8 @@ PrivateKeyLoad loadPrivateKey(const std::string& path) {
     const std::string text(reinterpret_cast<const char*>(bytes.bytes.get()), bytes.length);
     if (isOpenSshPrivateKey(text)) return fromImport(readOpenSshPrivateKey(text, path));
     if (text.find("-----BEGIN") != std::string::npos) return fromImport(readRsaPrivateKey(text));
-    const KeyLoad load = loadKeyFile(path, KeyRole::Private);
+    // From the bytes read: a FIFO (`-k <(...)`) gives them once.
+    const KeyLoad load = loadKeyFileBytes(path, text, KeyRole::Private);
     if (!load.key) return {std::nullopt, load.reason, true};
     ImportedKey key;
     key.bits = load.key->bits();

@@ -1,7 +1,8 @@
 #pragma once
 // The progress line on standard error while a long file is worked on: shown
-// only on a terminal, only after the work has taken a moment, and wiped when
-// the work ends.
+// only on a terminal that does not also receive the output, only after the
+// work has taken a moment, and wiped when the work ends and before any other
+// text goes to standard error.
 
 #include <chrono>
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 class ProgressLine {
 public:
-    // enabled: the user did not ask for quiet and standard error is a terminal.
+    // enabled: the user did not ask for quiet and standard error is a terminal
+    // that the output does not go to (see wanted).
     ProgressLine(bool enabled, std::string label);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
@@ -19,11 +21,19 @@ public:
     // since the last update.
     void update(std::int64_t done, std::int64_t total);
 
-    // Whether standard error is a terminal and --quiet was not given.
-    static bool wanted(bool quiet);
+    // Whether to draw: --quiet was not given, standard error is a terminal,
+    // and the output does not go to that same terminal (the line would land
+    // inside it).
+    static bool wanted(bool quiet, bool outputToStandardOutput);
+
+    // Wipes the line that is shown, if any: called before anything else is
+    // written to standard error.
+    static void clearShown();
 
 private:
     using Clock = std::chrono::steady_clock;
+    void clear();
+
     bool m_enabled;
     bool m_shown = false;
     std::string m_label;

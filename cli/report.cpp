@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/progress.h"
+
 int printHelp(const char* text) {
     std::fputs(text, stdout);
     std::fputs("\n"
@@ -13,10 +15,14 @@ int printHelp(const char* text) {
 }
 
 void reportFailure(const std::string& name, const std::string& reason) {
+    ProgressLine::clearShown();
     std::fprintf(stderr, "%s: %s: %s\n", ProgramName, name.c_str(), reason.c_str());
 }
 
-void reportNote(const std::string& text) { std::fprintf(stderr, "%s: %s\n", ProgramName, text.c_str()); }
+void reportNote(const std::string& text) {
+    ProgressLine::clearShown();
+    std::fprintf(stderr, "%s: %s\n", ProgramName, text.c_str());
+}
 
 std::string systemReason(int errorNumber) { return std::strerror(errorNumber); }
 

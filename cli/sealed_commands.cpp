@@ -1,6 +1,7 @@
 #include "cli/sealed_commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,7 +210,10 @@ std::optional<age::SshRsaIdentity> loadIdentity(const std::string& keyFile) {
 }
 
 bool namedInputIsSealed(const std::string& operand) {
-    if (operand == "-") return false;
+    // Only a regular file is looked into: opening a FIFO to look, even for a
+    // moment, would let its writer finish into a pipe that then goes away.
+    struct stat info {};
+    if (operand == "-" || ::stat(operand.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     std::optional<InputFile> file = InputFile::open(operand);
     if (!file) return false;
     unsigned char first[age::FormatProbeBytes];

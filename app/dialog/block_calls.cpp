@@ -18,3 +18,10 @@ BlockOptions hostHooks(DialogHost& host, std::int64_t before, std::int64_t total
     options.cancelRequested = [&host] { return host.cancelRequested(); };
     return options;
 }
+
+BlockOptions hostByteHooks(DialogHost& host) {
+    BlockOptions options;
+    options.progress = [&host](long long done, long long total) { host.progress(done, total, WorkUnit::Bytes); };
+    options.cancelRequested = [&host] { return host.cancelRequested(); };
+    return options;
+}

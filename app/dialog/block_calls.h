@@ -18,3 +18,7 @@ std::string publicExponentFor(const DialogHost& host, const std::string& modulus
 // `total` bytes (the call's input starting `before` bytes into it, inBytes
 // to a block), and ask the host whether to stop.
 BlockOptions hostHooks(DialogHost& host, std::int64_t before, std::int64_t total, int inBytes);
+
+// Hooks for a streamed job (app/files/block_stream.h), whose progress comes
+// in bytes of the input already.
+BlockOptions hostByteHooks(DialogHost& host);

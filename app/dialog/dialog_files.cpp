@@ -12,10 +12,10 @@
 #include "app/dialog/round_trip_files.h"
 #include "app/dialog/shortage_guard.h"
 #include "app/dialog/strings.h"
-#include "app/dialog/streamed_blocks.h"
 #include "app/dialog/tessarin_dlg.h"
 #include "app/dialog/work_span.h"
 #include "app/files/age/age_file.h"
+#include "app/files/block_stream.h"
 #include "app/files/ciphertext_check.h"
 #include "app/files/file_record.h"
 #include "app/files/parsed_key.h"
@@ -162,13 +162,17 @@ bool CTessarinDlg::StreamedFile(const FileDirection& direction, const ParsedKey&
         if (got > 0) at += got;
         return got;
     };
-    job.write = [&output](std::span<const unsigned char> bytes) { output.write(bytes); };
-    job.host = &m_host;
+    // A failed write stops the job; the commit then reports it.
+    job.write = [&output](std::span<const unsigned char> bytes) {
+        output.write(bytes);
+        return !output.failed();
+    };
+    job.options = hostByteHooks(m_host);
     std::optional<CiphertextCheck> check;
     if (direction.decrypts) job.check = &check.emplace(m_keyBits, key.modulus());
     const StreamOutcome outcome = direction.decrypts ? decryptStreamed(job) : encryptStreamed(job);
     if (WriteFailed(!output.failed(), this->*direction.outputName) || !ReadSucceeded(outcome.read, inputName) ||
-        RefusedCiphertext(!outcome.refused, inputName) || EngineFailed(outcome.result))
+        RefusedCiphertext(outcome.fault == CiphertextFault::None, inputName) || EngineFailed(outcome.result))
         return false;
     ShowUnless(input.close(), DataNotClosedMessage);
     return !WriteFailed(output.commit(), this->*direction.outputName);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/files/input_file.h"
+#include "app/files/stream_input.h"
 
 namespace {
 
@@ -36,16 +37,36 @@ private:
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-std::optional<KeyFileLines> readKeyFileLines(const std::string& path) {
-    std::optional<InputFile> file = InputFile::open(path);
-    if (!file) return std::nullopt;
-    std::string bytes(KeyFileBytesRead, '\0');
-    std::int64_t got = file->readFromStart(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+// The first `count` bytes of the file (fewer when it ends before), or nothing.
+std::optional<std::string> firstBytes(const std::string& path, std::size_t count, bool streams) {
+    std::string bytes(count, '\0');
+    auto* into = reinterpret_cast<unsigned char*>(bytes.data());
+    std::int64_t got = -1;
+    if (!streams) {
+        std::optional<InputFile> file = InputFile::open(path);
+        if (file) got = file->readFromStart(into, count);
+    } else if (std::optional<StreamInput> input = StreamInput::open(path)) {
+        std::int64_t piece = 1;
+        for (got = 0; piece > 0 && static_cast<std::size_t>(got) < count; got += piece) {
+            piece = input->read(into + got, count - static_cast<std::size_t>(got));
+            if (piece < 0) return std::nullopt;
+        }
+    }
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(got));
-    TextModeReader reader(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<KeyFileLines> readKeyFileLines(const std::string& path, bool streams) {
+    std::optional<std::string> bytes = firstBytes(path, KeyFileBytesRead, streams);
+    if (!bytes) return std::nullopt;
+    return keyFileLinesOf(*bytes);
+}
+
+KeyFileLines keyFileLinesOf(std::string_view bytes) {
+    TextModeReader reader(bytes.substr(0, KeyFileBytesRead));
     KeyFileLines lines;
     lines.size = reader.line();
     lines.exponent = reader.line();
@@ -65,14 +86,18 @@ long keySizeOfLine(const std::string& line) {
     return negative ? -value : value;
 }
 
-KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes) {
-    std::optional<KeyFileLines> lines = readKeyFileLines(path);
+KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes, bool streams) {
+    std::optional<KeyFileLines> lines = readKeyFileLines(path, streams);
     if (!lines) return {KeyFault::Unreadable, nullptr, {}, {}};
-    const KeySize* size = keySizeOfBits(keySizeOfLine(lines->size));
+    return checkKeyFileLines(std::move(*lines), role, sizes);
+}
+
+KeyFileCheck checkKeyFileLines(KeyFileLines lines, KeyRole role, KeySizesTaken sizes) {
+    const KeySize* size = keySizeOfBits(keySizeOfLine(lines.size));
     if (size == nullptr || (sizes == KeySizesTaken::Window && !size->inWindow))
         return {KeyFault::NotAKeySize, nullptr, {}, {}};
-    const KeyFault fault = keyFault(size->bits, role, lines->exponent, lines->modulus);
-    return {fault, size, std::move(lines->exponent), std::move(lines->modulus)};
+    const KeyFault fault = keyFault(size->bits, role, lines.exponent, lines.modulus);
+    return {fault, size, std::move(lines.exponent), std::move(lines.modulus)};
 }
 
 std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus) {

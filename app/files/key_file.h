@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/files/key_check.h"
 #include "app/files/key_sizes.h"
@@ -21,7 +22,11 @@ struct KeyFileLines {
 inline constexpr std::size_t KeyFileBytesRead = 64 * 1024;
 
 // Nothing when the file cannot be opened or read as a file (a folder).
-std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
+// streams: also a FIFO, a pipe or a device, as the command line takes them
+// (`-k <(command)`); the window refuses those.
+std::optional<KeyFileLines> readKeyFileLines(const std::string& path, bool streams = false);
+// The lines of a key file's bytes already read (a FIFO's, which cannot be read twice).
+KeyFileLines keyFileLinesOf(std::string_view bytes);
 
 // The decimal number at the start of a line as atoi reads it (leading white
 // space, an optional sign, digits); 0 when there are no digits.
@@ -41,7 +46,10 @@ enum class KeySizesTaken { Every, Window };
 // Reads a key file and checks it (keyFault) as a key of `role`: Unreadable,
 // NotAKeySize for a line 1 that is none of the sizes taken, or the texts'
 // fault.
-KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes = KeySizesTaken::Every);
+KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes = KeySizesTaken::Every,
+                          bool streams = false);
+// The same check of lines already read.
+KeyFileCheck checkKeyFileLines(KeyFileLines lines, KeyRole role, KeySizesTaken sizes = KeySizesTaken::Every);
 
 // The bytes of a key file.
 std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog/streamed_blocks.h"
+#include "app/files/block_stream.h"
 #include "app/files/input_file.h"
 #include "app/files/interrupt_cleanup.h"
 #include "app/files/key_file.h"

@@ -237,6 +237,27 @@ TEST_F(SealedHandlers, ASealedFileThatDoesNotOpenSaysWhyAndWritesNothing) {
     }
 }
 
+// "中止" stops sealing and opening alike, and the output stays as it was.
+TEST_F(SealedHandlers, AStoppedSealedJobWritesNothing) {
+    const TestKey& key = testKey2048();
+    const std::string plain(3 * age::ChunkBytes, 's');
+    writeFile("plane.txt", plain);
+    writeFile("encrypt.enc", sealedFor(plain, key, key.publicExp));
+    const Handler handlers[] = {&CTessarinDlg::OnEncryptFileQuiet, &CTessarinDlg::OnDecryptFileQuiet};
+    for (Handler run : handlers) {
+        useKey(key);
+        sealFiles(true);
+        const std::string before = readFile("encrypt.enc");
+        host.log.clear();
+        host.cancelQuestions = 0;
+        host.cancelFromQuestion = 2;
+        (dlg.*run)();
+        EXPECT_NE(host.log.find("処理を中止しました。\r\n"), std::string::npos) << host.log;
+        EXPECT_EQ(readFile("encrypt.enc"), before);
+        EXPECT_FALSE(fileExists("decrypt.txt"));
+    }
+}
+
 TEST_F(SealedHandlers, ASealedFileDoesNotOpenWithAKeyUnder2048Bits) {
     writeFile("encrypt.enc", sealedFor("abc", testKey2048(), testKey2048().publicExp));
     useKey(testKey512());

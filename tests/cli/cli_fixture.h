@@ -30,10 +30,11 @@ protected:
     }
 
     // stdoutPath: where standard output goes instead of a file of the fixture
-    // (/dev/full to make every write fail).
+    // (/dev/full to make every write fail); stdinPath: where standard input
+    // comes from instead of a file holding `input`.
     CliResult runCliWith(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& stdoutPath = "") {
-        const std::string in = streams.write("stdin", input);
+                         const std::string& stdoutPath = "", const std::string& stdinPath = "") {
+        const std::string in = stdinPath.empty() ? streams.write("stdin", input) : stdinPath;
         const std::string out = stdoutPath.empty() ? streams.file("stdout") : stdoutPath;
         const std::string err = streams.file("stderr");
         std::vector<std::string> argv{TESSARIN_CLI};
