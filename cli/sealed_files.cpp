@@ -69,8 +69,9 @@ IdentityLoad identityOfKeyTexts(const std::string& modulusHex, const std::string
     const std::string nText = shortestKeyText(n), dText = shortestKeyText(numberOfHex(privateExponentHex));
     std::string eText = publicExponentHex.empty() ? std::string() : shortestKeyText(numberOfHex(publicExponentHex));
     ParsedKey::Parse parse = ParsedKey::parse(bits, KeyRole::Private, dText, nText, eText);
-    if (parse.key && eText.empty())
+    if (parse.key && eText.empty()) {
         if (const std::optional<BigNum> e = age::guessedPublicExponent(parse.key->prepared())) eText = shortestKeyText(*e);
+    }
     if (!parse.key) return {std::nullopt, keyFaultReason(parse.fault, bits, dText, nText)};
     if (eText.empty())
         return {std::nullopt, "its public exponent is none of 65537 to 65545; use the PEM or OpenSSH private key"};
