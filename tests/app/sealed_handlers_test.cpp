@@ -27,10 +27,11 @@ age::RsaPublicKey publicKeyOf(const TestKey& key, const std::string& exponent) {
 
 // Sealed with the library for the key (or for another exponent of its
 // modulus: a recipient whose stanza the key does not find).
-std::string sealedFor(const std::string& plain, const TestKey& key, const std::string& exponent) {
+std::string sealedFor(const std::string& plain, const TestKey& key, const std::string& exponent,
+                      bool armored = false) {
     age::VectorSink sink;
     const std::vector<age::SshRsaRecipient> recipients{age::SshRsaRecipient(publicKeyOf(key, exponent))};
-    age::AgeWriter writer(recipients, sink, false);
+    age::AgeWriter writer(recipients, sink, armored);
     writer.write({reinterpret_cast<const unsigned char*>(plain.data()), plain.size()});
     writer.finish();
     return {sink.bytes().begin(), sink.bytes().end()};
@@ -131,11 +132,12 @@ const DecryptionCase DecryptionHandlers[] = {
 TEST_F(SealedHandlers, EveryDecryptionOpensBothFormats) {
     const TestKey& key = testKey2048();
     const std::string plain = std::string(66000, 'y') + "end";
-    const std::string files[] = {expectedCiphertext(plain, key), sealedFor(plain, key, key.publicExp)};
+    const std::string files[] = {expectedCiphertext(plain, key), sealedFor(plain, key, key.publicExp),
+                                 sealedFor(plain, key, key.publicExp, true)};
     for (const DecryptionCase& c : DecryptionHandlers) {
         for (const std::string& file : files) {
             for (bool on : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + (isSealed(file) ? ", sealed" : ", blocks") + (on ? ", box on" : ""));
+                SCOPED_TRACE(std::string(c.name) + ", " + file.substr(0, 10) + (on ? ", box on" : ""));
                 useKey(key);
                 sealFiles(on);
                 host.list = {"encrypt.enc"};
