@@ -3,62 +3,25 @@
 // found once and remembered), and its plain path (one full-size powMod),
 // against OpenSSL's RSA_private_decrypt with RSA_NO_PADDING on the full key of
 // the same modulus (p, q and the CRT values; OpenSSL's default blinding on),
-// which is what a user of OpenSSL's RSA gets.
-
-#define OPENSSL_SUPPRESS_DEPRECATED  // the RSA key object is the call being compared
+// which is what a user of OpenSSL's RSA gets. The CRT row also at 3072 and
+// 4096 bits.
 
 #include <benchmark/benchmark.h>
-#include <openssl/bn.h>
-#include <openssl/rsa.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/block_fixture.h"
 #include "bench/comparison.h"
+#include "bench/openssl_private_key.h"
 #include "rsa/block_power.h"
 #include "rsa/engine.h"
 
 namespace {
-
-BIGNUM* bignumOf(const mpz_class& v) {
-    BIGNUM* b = nullptr;
-    BN_hex2bn(&b, v.get_str(16).c_str());
-    return b;
-}
-
-// The fixture's key as OpenSSL's full private key.
-class OpenSslPrivateKey {
-public:
-    explicit OpenSslPrivateKey(const GmpKeyPair& key) {
-        const mpz_class dp = key.d % (key.p - 1), dq = key.d % (key.q - 1);
-        mpz_class qInv;
-        mpz_invert(qInv.get_mpz_t(), key.q.get_mpz_t(), key.p.get_mpz_t());
-        RSA_set0_key(rsa_, bignumOf(key.n), bignumOf(key.e), bignumOf(key.d));
-        RSA_set0_factors(rsa_, bignumOf(key.p), bignumOf(key.q));
-        RSA_set0_crt_params(rsa_, bignumOf(dp), bignumOf(dq), bignumOf(qInv));
-    }
-    ~OpenSslPrivateKey() { RSA_free(rsa_); }
-    OpenSslPrivateKey(const OpenSslPrivateKey&) = delete;
-    OpenSslPrivateKey& operator=(const OpenSslPrivateKey&) = delete;
-
-    // The block big-endian, as OpenSSL reads it; the result likewise.
-    std::vector<unsigned char> decrypt(const std::vector<unsigned char>& bigEndian) const {
-        std::vector<unsigned char> out(bigEndian.size());
-        if (RSA_private_decrypt(static_cast<int>(bigEndian.size()), bigEndian.data(), out.data(), rsa_,
-                                RSA_NO_PADDING) < 0) {
-            std::fprintf(stderr, "RSA_private_decrypt failed\n");
-            std::exit(1);
-        }
-        return out;
-    }
-
-private:
-    RSA* rsa_ = RSA_new();
-};
 
 struct OneBlock {
     std::string cipher;                      // little-endian, as the engine reads it
@@ -73,13 +36,13 @@ mpz_class littleEndianNumber(const std::string& bytes) {
 }
 
 // One thread, as the OpenSSL call runs; the public exponent when told.
-std::string decryptOneBlock(const OneBlock& b, const char* publicExponent) {
+std::string decryptOneBlock(const OneBlock& b, const char* publicExponent, int keyBits = BlockFixture::KeyBits) {
     BlockOptions options;
     options.threads = 1;
     options.publicExponentText = publicExponent;
     int length = 0;
     unsigned char* output = nullptr;
-    const int result = decryptBlocksWith(BlockFixture::KeyBits, b.modulusHex.c_str(), b.privateHex.c_str(),
+    const int result = decryptBlocksWith(keyBits, b.modulusHex.c_str(), b.privateHex.c_str(),
                                          static_cast<int>(b.cipher.size()),
                                          reinterpret_cast<const unsigned char*>(b.cipher.data()), &length, &output,
                                          options);
@@ -90,6 +53,35 @@ std::string decryptOneBlock(const OneBlock& b, const char* publicExponent) {
         std::exit(1);
     }
     return plain;
+}
+
+// The same CRT row for a GMP-made key of 3072 or 4096 bits and one random
+// block below its modulus.
+ComparisonRow largeKeyRow(int bits) {
+    const GmpKeyPair& key = sharedGmpKeyPair(bits, 20261214);
+    std::mt19937_64 rng(static_cast<unsigned long long>(bits));
+    const mpz_class c = randomMpzBits(rng, bits - 1);
+    auto block = std::make_shared<OneBlock>();
+    block->cipherBigEndian = bigEndianBytes(c, cipherBlockBytes(bits));
+    block->cipher.assign(block->cipherBigEndian.rbegin(), block->cipherBigEndian.rend());
+    block->modulusHex = key.modulusHex();
+    block->privateHex = key.privateHex();
+    block->publicHex = key.publicHex();
+    auto openssl = std::make_shared<OpenSslPrivateKey>(key);
+    const std::string ours = decryptOneBlock(*block, block->publicHex.c_str(), bits);
+    const std::vector<unsigned char> theirs = openssl->decrypt(block->cipherBigEndian);
+    const std::string theirsLittleEndian(theirs.rbegin(), theirs.rend());
+    if (ours.compare(0, ours.size() - 1, theirsLittleEndian, 0, ours.size() - 1) != 0) {
+        std::fprintf(stderr, "decrypt block %d: the results differ\n", bits);
+        std::exit(1);
+    }
+    ComparisonRow row;
+    row.work = "decrypt block " + std::to_string(bits) + " CRT";
+    row.tessarin.run = [block, bits] {
+        benchmark::DoNotOptimize(decryptOneBlock(*block, block->publicHex.c_str(), bits));
+    };
+    row.openssl.run = [openssl, block] { benchmark::DoNotOptimize(openssl->decrypt(block->cipherBigEndian)); };
+    return row;
 }
 
 std::vector<ComparisonRow> decryptBlockRows() {
@@ -124,7 +116,7 @@ std::vector<ComparisonRow> decryptBlockRows() {
     plain.work = "decrypt block 2048 plain powMod";
     plain.tessarin.run = [plainPower, cipherNumber] { benchmark::DoNotOptimize((*plainPower)(*cipherNumber)); };
     plain.openssl.run = crt.openssl.run;
-    return {crt, plain};
+    return {crt, largeKeyRow(3072), largeKeyRow(4096), plain};
 }
 
 }  // namespace

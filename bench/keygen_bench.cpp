@@ -1,8 +1,9 @@
-// Key generation: generateKeys at every key size the application offers, beside
+// Key generation: generateKeys at every key size the engine serves fast (512 to 4096), beside
 // OpenSSL's RSA_generate_key_ex with e = 65537 (and at 2048 bits also with
 // e = 32771) in the same process. Both draw
 // fresh primes every time, so single runs scatter widely: each figure is the
-// median of several repetitions of one key each (21 at 2048 bits).
+// median of several repetitions of one key each (21 at 2048 bits, 9 and 7 at
+// 3072 and 4096).
 
 #define OPENSSL_SUPPRESS_DEPRECATED  // RSA_generate_key_ex is the call being compared
 
@@ -61,7 +62,8 @@ ComparisonRow keyGenerationRow(int keyBits, int repetitions, unsigned long opens
 
 std::vector<ComparisonRow> keyGenerationRows() {
     return {keyGenerationRow(512, 31), keyGenerationRow(1024, 21), keyGenerationRow(1536, 15),
-            keyGenerationRow(2048, 21), keyGenerationRow(2048, 21, 32771)};
+            keyGenerationRow(2048, 21), keyGenerationRow(2048, 21, 32771), keyGenerationRow(3072, 9),
+            keyGenerationRow(4096, 7)};
 }
 
 }  // namespace

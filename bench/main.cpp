@@ -6,18 +6,23 @@
 // order (unless --benchmark_enable_random_interleaving=false is given), so a
 // load that comes and goes weighs on every column alike. A row with a part
 // (see ComparisonRow) gets a line under the table with the part's share, and
-// each table note (TESSARIN_TABLE_NOTE) a line of its own.
+// each table note (TESSARIN_TABLE_NOTE) a line of its own. Then the timing-leak
+// test (bench/timing_leak.h) with --timing_measurements=N per class pair
+// (default 20000; 0 skips it) on the paths that --timing_paths=REGEX names
+// (default every path).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/comparison.h"
+#include "bench/timing_leak.h"
 
 namespace {
 
@@ -172,10 +177,28 @@ std::vector<char*> argumentsWithInterleaving(int argc, char** argv) {
     return arguments;
 }
 
+// Takes --NAME=VALUE out of the arguments (Google Benchmark refuses flags it
+// does not know) and returns VALUE, or `otherwise`.
+std::string takeFlag(std::vector<char*>& arguments, const std::string& name, const std::string& otherwise) {
+    const std::string flag = "--" + name + "=";
+    std::string value = otherwise;
+    for (auto it = arguments.begin(); it != arguments.end() && *it != nullptr;) {
+        if (std::string(*it).rfind(flag, 0) == 0) {
+            value = *it + flag.size();
+            it = arguments.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> arguments = argumentsWithInterleaving(argc, argv);
+    const long long timingMeasurements = std::atoll(takeFlag(arguments, "timing_measurements", "20000").c_str());
+    const std::string timingPaths = takeFlag(arguments, "timing_paths", "");
     argc = static_cast<int>(arguments.size()) - 1;
     argv = arguments.data();
     benchmark::Initialize(&argc, argv);
@@ -188,5 +211,6 @@ int main(int argc, char** argv) {
     printTable(rows, collector.mediansMs);
     printShares(rows);
     for (const std::string& line : tableNotes()) std::printf("\n%s\n", line.c_str());
+    runTimingLeakTest(timingMeasurements, timingPaths);
     return 0;
 }

@@ -156,5 +156,8 @@ inline BigNum magnitudeOf(const BigNum& x) {
 // 1 when the lowest real digit is even.
 int isEven(const BigNum& x);
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int hexDigitValue(char c);
+
 // '0'..'9', 'A'..'F' for the low 8 bits of v in 0..15, a space otherwise.
 char hexDigitChar(int v);

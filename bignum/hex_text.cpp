@@ -75,10 +75,9 @@ SplitText splitText(std::string_view text) {
 }
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw aError{error_kind::NotHex, error_origin::WordsOrText, 0};
+    const int value = hexDigitValue(c);
+    if (value < 0) throw aError{error_kind::NotHex, error_origin::WordsOrText, 0};
+    return value;
 }
 
 // Digits of a hexadecimal text: four characters per digit from the end of the
@@ -109,6 +108,13 @@ BigNum::BigNum(const char* text)
     imag.moveInto(im, imLen);
     reSign = s.reSign;
     imSign = s.imSign;
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 char hexDigitChar(int v) {

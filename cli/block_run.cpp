@@ -2,6 +2,7 @@
 
 #include "cli/progress.h"
 #include "rsa/engine.h"
+#include "rsa/prepared_key.h"
 
 namespace {
 
@@ -11,16 +12,14 @@ BlockOptions progressTo(ProgressLine& progress) {
     return options;
 }
 
-KeyTexts textsOf(const LoadedKey& key) { return {key.exponent, key.modulus}; }
-
 }  // namespace
 
 BlockOutput encryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
-    return encryptWithKey(key.bits, textsOf(key), input, length, progressTo(progress));
+    return encryptWithKey(key.parsed->prepared(), input, length, progressTo(progress));
 }
 
 BlockOutput decryptWithProgress(const LoadedKey& key, const unsigned char* input, int length, ProgressLine& progress) {
-    return decryptWithKey(key.bits, textsOf(key), std::string(), input, length, progressTo(progress));
+    return decryptWithKey(key.parsed->prepared(), input, length, progressTo(progress));
 }
 
 std::string engineFailure(int result) {

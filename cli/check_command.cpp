@@ -1,71 +1,75 @@
-// tessarin-cli check: what each key file is, and whether an encryption and a
-// decryption key belong together.
+// tessarin-cli check: what each key file is, and whether two key files are
+// one pair.
 
-#include <sys/random.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bignum/bignum.h"
-#include "cli/block_run.h"
+#include "app/files/parsed_key.h"
 #include "cli/commands.h"
 #include "cli/key_load.h"
 #include "cli/options.h"
-#include "cli/progress.h"
 #include "cli/report.h"
-#include "rsa/engine.h"
 
 namespace {
 
 constexpr char CheckHelp[] =
     "Usage: tessarin-cli check KEYFILE...\n"
     "\n"
-    "Says what each key file is (encryption or decryption key, size) and refuses\n"
-    "broken ones with the reason: line format, modulus bit length, even modulus.\n"
-    "Given one encryption and one decryption key file, also checks that they\n"
-    "belong together: same size and modulus, and a random block encrypted with\n"
-    "the one decrypts with the other.\n"
+    "Checks each key file (line format, modulus bit length, even modulus, an\n"
+    "exponent of 0 or 1) and refuses a broken one with the reason. Given two key\n"
+    "files, also checks that they are one pair, trying each as the encryption key:\n"
+    "same size and modulus, and a random block encrypted with the one decrypts\n"
+    "with the other. A pair is described as encryption and decryption key.\n"
     "\n"
     "  -h, --help   show this help\n";
 
-void describe(const LoadedKey& key) {
-    if (holdsPrivateExponent(key))
-        std::printf("%s: decryption key, %d bits\n", key.path.c_str(), key.bits);
-    else
-        std::printf("%s: encryption key, %d bits, public exponent %s\n", key.path.c_str(), key.bits,
-                    key.exponent.c_str());
+void describeEncryptionKey(const LoadedKey& key) {
+    std::printf("%s: encryption key, %d bits, public exponent %s\n", key.path.c_str(), key.bits(),
+                key.exponent().c_str());
 }
 
-bool randomBytes(std::vector<unsigned char>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + done, bytes.size() - done, 0);
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
+void describeDecryptionKey(const LoadedKey& key) {
+    std::printf("%s: decryption key, %d bits\n", key.path.c_str(), key.bits());
+}
+
+// A key file of no known role: its size and its exponent's length.
+void describeKey(const LoadedKey& key) {
+    std::printf("%s: key, %d bits, exponent of %d bits\n", key.path.c_str(), key.bits(), hexBitLength(key.exponent()));
+}
+
+// Why `encryption` used as the public key and `decryption` as the private one
+// are no pair, or None.
+KeyFault pairFaultOf(const LoadedKey& encryption, const LoadedKey& decryption) {
+    const ParsedKey::Parse publicKey =
+        ParsedKey::parse(encryption.bits(), KeyRole::Public, encryption.exponent(), encryption.modulus());
+    if (!publicKey.key) return publicKey.fault;
+    return pairFault(*publicKey.key, *decryption.parsed);
+}
+
+// Checks two key files as a pair both ways round: each as the encryption
+// key, the other as the decryption key. RSA cannot tell which way a pair is
+// meant, so when both ways work the shorter exponent is called the public
+// one, as key generators pick it. Describes the pair and returns true, or
+// reports why the files in the order given are none.
+bool checkPair(const LoadedKey& first, const LoadedKey& second) {
+    const KeyFault given = pairFaultOf(first, second);
+    const KeyFault reversed = pairFaultOf(second, first);
+    if (given != KeyFault::None && reversed != KeyFault::None) {
+        reportFailure(first.path + " and " + second.path,
+                      "not a key pair: " + keyFaultReason(given, first.bits(), first.exponent(), first.modulus()));
+        return false;
     }
+    const bool firstEncrypts = given == KeyFault::None &&
+                               (reversed != KeyFault::None ||
+                                hexBitLength(first.exponent()) <= hexBitLength(second.exponent()));
+    for (const LoadedKey* key : {&first, &second}) {
+        if ((key == &first) == firstEncrypts) describeEncryptionKey(*key);
+        else describeDecryptionKey(*key);
+    }
+    std::printf("%s and %s: a key pair\n", first.path.c_str(), second.path.c_str());
     return true;
-}
-
-// Why the two keys are not one pair, or nothing when a random plaintext block
-// comes back through both.
-std::optional<std::string> pairProblem(const LoadedKey& encryption, const LoadedKey& decryption) {
-    if (encryption.bits != decryption.bits) return std::string("their key sizes differ");
-    if (BigNum(encryption.modulus.c_str()) != BigNum(decryption.modulus.c_str()))
-        return std::string("their moduli differ");
-    std::vector<unsigned char> block(static_cast<std::size_t>((encryption.bits + 7) / 8 - 1));
-    if (!randomBytes(block)) return "no random block: " + systemReason(errno);
-    ProgressLine silent(false, "");
-    const BlockOutput ciphertext = encryptWithProgress(encryption, block.data(), static_cast<int>(block.size()), silent);
-    if (ciphertext.result != ResultOk) return engineFailure(ciphertext.result);
-    const BlockOutput back = decryptWithProgress(decryption, ciphertext.bytes.get(), ciphertext.length, silent);
-    if (back.result != ResultOk) return engineFailure(back.result);
-    if (!std::equal(block.begin(), block.end(), back.bytes.get()))
-        return std::string("a random block does not come back through both");
-    return std::nullopt;
 }
 
 }  // namespace
@@ -78,26 +82,19 @@ int runCheck(std::vector<char*> args) {
     if (files.empty()) throw UsageError("no key file given");
 
     int status = ExitOk;
-    std::vector<LoadedKey> encryptionKeys, decryptionKeys;
+    std::vector<LoadedKey> keys;
+    // Every key file is first read as a private key, the check that every
+    // usable key file passes; a pair's encryption key is checked as public.
     for (const std::string& file : files) {
-        const KeyLoad load = loadKeyFile(file);
+        KeyLoad load = loadKeyFile(file, KeyRole::Private);
         if (!load.key) {
             reportFailure(file, load.reason);
             status = ExitFailed;
             continue;
         }
-        describe(*load.key);
-        (holdsPrivateExponent(*load.key) ? decryptionKeys : encryptionKeys).push_back(*load.key);
+        keys.push_back(std::move(*load.key));
     }
-    if (encryptionKeys.size() == 1 && decryptionKeys.size() == 1) {
-        const LoadedKey& encryption = encryptionKeys.front();
-        const LoadedKey& decryption = decryptionKeys.front();
-        const std::string both = encryption.path + " and " + decryption.path;
-        if (auto problem = pairProblem(encryption, decryption)) {
-            reportFailure(both, "not a key pair: " + *problem);
-            return ExitFailed;
-        }
-        std::printf("%s: a key pair\n", both.c_str());
-    }
+    if (files.size() == 2 && keys.size() == 2) return checkPair(keys[0], keys[1]) ? status : ExitFailed;
+    for (const LoadedKey& key : keys) describeKey(key);
     return status;
 }

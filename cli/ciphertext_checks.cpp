@@ -13,11 +13,11 @@ constexpr char WrongKey[] = "wrong key or not a ciphertext: ";
 }  // namespace
 
 std::optional<std::string> ciphertextProblem(const LoadedKey& key, const unsigned char* bytes, std::size_t length) {
-    const CiphertextCheck check(key.bits, key.modulus);
+    const CiphertextCheck check(key.bits(), key.modulus());
     const std::size_t b = check.blockBytes();
     if (length == 0) return "empty, not a ciphertext";
     if (length % b != 0)
-        return "not a ciphertext of a " + std::to_string(key.bits) + "-bit key: " + std::to_string(length) +
+        return "not a ciphertext of a " + std::to_string(key.bits()) + "-bit key: " + std::to_string(length) +
                " bytes are not whole " + std::to_string(b) + "-byte blocks";
     for (std::size_t offset = 0; offset < length; offset += b)
         if (!check.blockFits(bytes + offset))
@@ -28,11 +28,10 @@ std::optional<std::string> ciphertextProblem(const LoadedKey& key, const unsigne
 std::optional<std::string> decryptedRecordProblem(const LoadedKey& key, const unsigned char* record,
                                                   std::size_t length) {
     if (length < RecordSizeField) return std::string(WrongKey) + "no size field";
-    std::uint32_t size = 0;
-    for (int i = RecordSizeField - 1; i >= 0; --i) size = (size << 8) | record[i];
-    if (!announcedSizeFits(size, length, key.bits))
+    const std::uint32_t size = recordSizeOf(record);
+    if (!announcedSizeFits(size, length, key.bits()))
         return std::string(WrongKey) + "the size it announces does not match its blocks";
-    if (!isSoundRecord({record, length}, key.bits))
+    if (!isSoundRecord({record, length}, key.bits()))
         return std::string(WrongKey) + "the padding after the file's bytes is not zero";
     return std::nullopt;
 }

@@ -66,6 +66,7 @@ std::string whyNotReadable(const std::string& path) {
     if (!stated) return systemReason(statError);
     if (S_ISDIR(info.st_mode)) return systemReason(EISDIR);
     if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return "not a regular file";
+    if (S_ISCHR(info.st_mode)) return "a character device: it has no end to read to";
     return "cannot be read";
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/files/key_sizes.h"
 #include "cli/commands.h"
 #include "cli/block_run.h"
 #include "cli/key_pair_files.h"
@@ -14,18 +15,23 @@
 
 namespace {
 
-constexpr char KeygenHelp[] =
-    "Usage: tessarin-cli keygen --bits BITS [-e FILE] [-d FILE] [--force]\n"
-    "\n"
-    "Makes an RSA key pair of BITS bits (512, 1024, 1536 or 2048) and writes the\n"
-    "encryption key file and the decryption key file (owner-only), both or\n"
-    "neither. Existing key files are left alone unless --force is given.\n"
-    "\n"
-    "  -b, --bits BITS             key size: 512, 1024, 1536 or 2048\n"
-    "  -e, --encryption-key FILE   encryption key file (default RSAkeyEC1.bin)\n"
-    "  -d, --decryption-key FILE   decryption key file (default RSAkeyDC1.bin)\n"
-    "  -f, --force                 replace existing key files\n"
-    "  -h, --help                  show this help\n";
+std::string keygenHelp() {
+    return "Usage: tessarin-cli keygen --bits BITS [-e FILE] [-d FILE] [--force]\n"
+           "\n"
+           "Makes an RSA key pair of BITS bits (" +
+           keySizeWords() +
+           ") and writes the\n"
+           "encryption key file and the decryption key file (owner-only), both or\n"
+           "neither. Existing key files are left alone unless --force is given.\n"
+           "\n"
+           "  -b, --bits BITS             key size: " +
+           keySizeWords() +
+           "\n"
+           "  -e, --encryption-key FILE   encryption key file (default RSAkeyEC1.bin)\n"
+           "  -d, --decryption-key FILE   decryption key file (default RSAkeyDC1.bin)\n"
+           "  -f, --force                 replace existing key files\n"
+           "  -h, --help                  show this help\n";
+}
 
 using EngineText = MallocPtr<char>;
 
@@ -48,7 +54,7 @@ int runKeygen(std::vector<char*> args) {
                                            if (code == 'f') paths.replace = true;
                                            if (code == 'h') help = true;
                                        });
-    if (help) return printHelp(KeygenHelp);
+    if (help) return printHelp(keygenHelp().c_str());
     if (!operands.empty()) throw UsageError("unexpected argument " + operands.front());
     if (bits == 0) throw UsageError("--bits is required");
     requireTwoFiles(paths);

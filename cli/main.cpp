@@ -1,12 +1,15 @@
 // tessarin-cli: the command line over the same engine and key and ciphertext
 // files as the Tessarin window.
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/files/interrupt_cleanup.h"
 #include "app/files/output_file.h"
 #include "cli/commands.h"
+#include "cli/file_io.h"
 #include "cli/report.h"
 
 #ifndef TESSARIN_VERSION
@@ -48,22 +51,34 @@ int usageError(const std::string& command, const std::string& message) {
     return ExitUsage;
 }
 
+// What a command printed on standard output must reach it: a write that
+// fails (a full disk, a closed pipe) fails the command, even when stdio held
+// the bytes until now.
+int withStandardOutputWritten(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    reportFailure("standard output", failureReason("cannot be written"));
+    return status == ExitOk ? ExitFailed : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A reader that went away is a failed write, reported like any other.
     ignoreBrokenPipeSignal();
+    // An interrupt removes the temporary files of the outputs in flight.
+    removeTemporariesOnInterrupt();
     const std::string first = argc > 1 ? argv[1] : "";
-    if (first == "-h" || first == "--help") return printHelp(Help);
+    if (first == "-h" || first == "--help") return withStandardOutputWritten(printHelp(Help));
     if (first == "-V" || first == "--version") {
         std::printf("%s %s\n", ProgramName, TESSARIN_VERSION);
-        return ExitOk;
+        return withStandardOutputWritten(ExitOk);
     }
     if (first.empty()) return usageError("", "no command given");
     for (const Command& command : Commands) {
         if (first != command.name) continue;
         try {
-            return command.run(std::vector<char*>(argv + 1, argv + argc));
+            return withStandardOutputWritten(command.run(std::vector<char*>(argv + 1, argv + argc)));
         } catch (const UsageError& error) {
             return usageError(command.name, error.what());
         }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/files/key_file.h"
+#include "app/files/key_sizes.h"
 #include "cli/report.h"
 
 namespace {
@@ -49,5 +49,5 @@ std::vector<std::string> parseOptions(const std::string& command, std::vector<ch
 int parseKeyBits(const char* text) {
     for (const KeySize& size : KeySizes)
         if (std::strcmp(text, size.text) == 0) return size.bits;
-    throw UsageError(std::string("key size ") + text + " is not 512, 1024, 1536 or 2048");
+    throw UsageError(std::string("key size ") + text + " is not " + keySizeWords());
 }

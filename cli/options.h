@@ -23,6 +23,5 @@ std::vector<std::string> parseOptions(const std::string& command, std::vector<ch
                                       std::initializer_list<OptionSpec> options,
                                       const std::function<void(int code, const char* argument)>& onOption);
 
-// The key size of --bits: 512, 1024, 1536 or 2048; anything else throws
-// UsageError.
+// The key size of --bits, one of KeySizes; anything else throws UsageError.
 int parseKeyBits(const char* text);

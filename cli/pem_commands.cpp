@@ -1,47 +1,70 @@
-// tessarin-cli export and import: keys to and from OpenSSL's PEM forms.
+// tessarin-cli export and import: keys to and from OpenSSL's PEM forms and
+// OpenSSH's public key lines, and from OpenSSH private keys.
 
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/files/key_file.h"
+#include "app/files/parsed_key.h"
 #include "bignum/bignum.h"
 #include "cli/commands.h"
 #include "cli/file_io.h"
+#include "app/files/age/ssh_key.h"
 #include "cli/file_jobs.h"
 #include "cli/key_load.h"
 #include "cli/key_pair_files.h"
+#include "cli/openssh_private_key.h"
 #include "cli/options.h"
 #include "cli/pem_keys.h"
 #include "cli/report.h"
+#include "cli/ssh_public_key.h"
 #include "rsa/factor_recovery.h"
 
 namespace {
 
 constexpr char ExportHelp[] =
     "Usage: tessarin-cli export -e FILE [-d FILE] [-o OUT]\n"
+    "       tessarin-cli export --ssh -e FILE [-o OUT]\n"
     "\n"
     "Writes a key in PEM form for OpenSSL and other tools. With the encryption\n"
     "key file alone: the public key (SubjectPublicKeyInfo, BEGIN PUBLIC KEY).\n"
     "With both key files: the private key (PKCS#8, BEGIN PRIVATE KEY), its primes\n"
     "recovered from the modulus and the two exponents; written owner-only.\n"
+    "With --ssh: the public key as one OpenSSH line, \"ssh-rsa AAAA... tessarin\",\n"
+    "for `age -r`/`age -R`, `tessarin-cli encrypt -r` and authorized_keys files.\n"
     "\n"
     "  -e, --encryption-key FILE   encryption key file\n"
     "  -d, --decryption-key FILE   decryption key file: export the private key\n"
+    "      --ssh                   the public key as an OpenSSH line\n"
     "  -o, --output OUT            PEM file, or - for standard output (default)\n"
     "  -h, --help                  show this help\n";
 
-constexpr char ImportHelp[] =
-    "Usage: tessarin-cli import PEMFILE [-e FILE] [-d FILE] [--force]\n"
-    "\n"
-    "Makes the two key files from an unencrypted RSA private key in PEM form\n"
-    "(PKCS#8 BEGIN PRIVATE KEY or PKCS#1 BEGIN RSA PRIVATE KEY), such as\n"
-    "`openssl genrsa` writes. Its modulus must have 512, 1024, 1536 or 2048 bits.\n"
-    "PEMFILE - reads standard input. Existing key files are left alone unless\n"
-    "--force is given.\n"
-    "\n"
-    "  -e, --encryption-key FILE   encryption key file (default RSAkeyEC1.bin)\n"
-    "  -d, --decryption-key FILE   decryption key file (default RSAkeyDC1.bin)\n"
-    "  -f, --force                 replace existing key files\n"
-    "  -h, --help                  show this help\n";
+// The code of --ssh, which has no short form.
+constexpr int SshOption = 256;
+
+std::string importHelp() {
+    return "Usage: tessarin-cli import KEYFILE [-e FILE] [-d FILE] [--force]\n"
+           "\n"
+           "Makes key files from an RSA key of another tool. An unencrypted private key\n"
+           "in PEM form (PKCS#8 BEGIN PRIVATE KEY or PKCS#1 BEGIN RSA PRIVATE KEY, such\n"
+           "as `openssl genrsa` writes) or OpenSSH's own (BEGIN OPENSSH PRIVATE KEY, as\n"
+           "`ssh-keygen -t rsa` writes; one with a passphrase is refused with the command\n"
+           "that removes it) makes both key files; its private exponent must invert the\n"
+           "public one. A public key (BEGIN PUBLIC KEY, BEGIN RSA PUBLIC KEY,\n"
+           "or an OpenSSH line \"ssh-rsa AAAA...\") makes the encryption key file alone.\n"
+           "The modulus must have " +
+           keySizeWords() +
+           " bits. KEYFILE - reads standard\n"
+           "input. Existing key files are left alone unless --force is given.\n"
+           "\n"
+           "  -e, --encryption-key FILE   encryption key file (default RSAkeyEC1.bin)\n"
+           "  -d, --decryption-key FILE   decryption key file (default RSAkeyDC1.bin)\n"
+           "  -f, --force                 replace existing key files\n"
+           "  -h, --help                  show this help\n";
+}
 
 // A PEM file is a few kilobytes; anything far larger is no key.
 constexpr std::int64_t LargestPemFile = 1 << 20;
@@ -53,17 +76,29 @@ std::string hexOf(const BigNum& number) {
     return text.empty() ? "0" : text;
 }
 
-std::optional<LoadedKey> loadOrReport(const std::string& path, KeyUse use) {
-    KeyLoad load = loadKeyFileFor(path, use);
+std::optional<LoadedKey> loadOrReport(const std::string& path, KeyRole role) {
+    KeyLoad load = loadKeyFile(path, role);
     if (!load.key) reportFailure(path, load.reason);
     return load.key;
 }
 
+// Whether an exponent is longer than half the modulus. Public exponents are
+// short (65537 from our key generation and from OpenSSL); an exponent this
+// long is a private one, and whatever exports it as public publishes the
+// private key.
+bool looksPrivate(const LoadedKey& key) { return hexBitLength(key.exponent()) > key.bits() / 2; }
+
 // The private key's PEM from both key files, or nothing after reporting.
 PemResult privatePem(const LoadedKey& encryption, const LoadedKey& decryption) {
-    const BigNum n(encryption.modulus.c_str());
-    if (n != BigNum(decryption.modulus.c_str())) return {std::nullopt, "not a key pair: their moduli differ"};
-    const BigNum e(encryption.exponent.c_str()), d(decryption.exponent.c_str());
+    const ParsedKey::Parse publicKey =
+        ParsedKey::parse(encryption.bits(), KeyRole::Public, encryption.exponent(), encryption.modulus());
+    const KeyFault fault = publicKey.key ? pairFault(*publicKey.key, *decryption.parsed) : publicKey.fault;
+    if (fault != KeyFault::None)
+        return {std::nullopt, "not a key pair: " + keyFaultReason(fault, encryption.bits(), encryption.exponent(),
+                                                                   encryption.modulus())};
+    const BigNum& n = encryption.parsed->prepared().modulus();
+    const BigNum& e = encryption.parsed->prepared().exponent();
+    const BigNum& d = decryption.parsed->prepared().exponent();
     PrivateKeyParts parts;
     if (!recoverPrivateKeyParts(n, e, d, parts))
         return {std::nullopt, "not a key pair of two primes: the modulus cannot be factored from the exponents"};
@@ -71,33 +106,94 @@ PemResult privatePem(const LoadedKey& encryption, const LoadedKey& decryption) {
                           hexOf(parts.dQ), hexOf(parts.qInv)});
 }
 
+// The public key's OpenSSH line, with the comment "tessarin".
+PemResult sshLineOf(const LoadedKey& key) {
+    const age::RsaPublicKey publicKey{magnitudeOf(key.parsed->prepared().modulus()),
+                                      magnitudeOf(key.parsed->prepared().exponent())};
+    return {age::sshRsaLine(publicKey, "tessarin") + "\n", {}};
+}
+
+// The RSA key of a PEM file, an OpenSSH public key line or an OpenSSH private
+// key (keyFile names it in the refusal of a passphrase).
+ImportResult importedKeyOf(const std::string& text, const std::string& keyFile) {
+    if (isOpenSshPrivateKey(text)) return readOpenSshPrivateKey(text, keyFile);
+    if (isSshPublicKeyLine(text)) return readSshRsaPublicKey(text);
+    return holdsPublicKeyPem(text) ? readRsaPublicKey(text) : readRsaPrivateKey(text);
+}
+
+// Why an imported key cannot be a key file, or nothing: a size that is none
+// of the key sizes, the checks of the key files for each exponent's role, and
+// for a private key, a private exponent that does not invert the public one.
+std::optional<std::string> importProblem(const ImportedKey& key) {
+    if (!keySizeOfBits(key.bits))
+        return "a " + std::to_string(key.bits) + "-bit key; key files hold " + keySizeWords() + " bits";
+    const ParsedKey::Parse publicKey = ParsedKey::parse(key.bits, KeyRole::Public, key.publicExp, key.modulus);
+    if (!publicKey.key)
+        return "cannot be a key file: " + keyFaultReason(publicKey.fault, key.bits, key.publicExp, key.modulus);
+    if (!key.isPrivate()) return std::nullopt;
+    const ParsedKey::Parse privateKey = ParsedKey::parse(key.bits, KeyRole::Private, key.privateExp, key.modulus);
+    const KeyFault fault = privateKey.key ? pairFault(*publicKey.key, *privateKey.key) : privateKey.fault;
+    if (fault == KeyFault::None) return std::nullopt;
+    if (fault == KeyFault::NotInverse)
+        return std::string("not a usable key: its private exponent does not invert the public one");
+    return "cannot be a key file: " + keyFaultReason(fault, key.bits, key.privateExp, key.modulus);
+}
+
+// Writes the encryption key file of a public key alone, after the same
+// refusal of an existing file as for a pair; names it on standard output.
+bool writeEncryptionKeyFile(const ImportedKey& key, const KeyPairPaths& paths) {
+    const std::string& path = paths.encryptionKey;
+    std::error_code ignored;
+    const bool exists = std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+    if (!paths.replace && exists) {
+        reportFailure(path, "already exists (--force replaces it)");
+        return false;
+    }
+    const std::string bytes = keyFileBytes(std::to_string(key.bits), key.publicExp, key.modulus);
+    if (auto failure = writeOutput(path, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()},
+                                   FileAccess::Shared)) {
+        reportFailure(path, *failure);
+        return false;
+    }
+    std::printf("%s: encryption key, %d bits\n", path.c_str(), key.bits);
+    return true;
+}
+
 }  // namespace
 
 int runExport(std::vector<char*> args) {
     std::string encryptionFile, decryptionFile, output = "-";
-    bool help = false;
+    bool help = false, ssh = false;
     const auto operands = parseOptions("export", std::move(args),
                                        {{"encryption-key", true, 'e'},
                                         {"decryption-key", true, 'd'},
+                                        {"ssh", false, SshOption},
                                         {"output", true, 'o'},
                                         {"help", false, 'h'}},
                                        [&](int code, const char* argument) {
                                            if (code == 'e') encryptionFile = argument;
                                            if (code == 'd') decryptionFile = argument;
+                                           if (code == SshOption) ssh = true;
                                            if (code == 'o') output = argument;
                                            if (code == 'h') help = true;
                                        });
     if (help) return printHelp(ExportHelp);
     if (!operands.empty()) throw UsageError("unexpected argument " + operands.front());
     if (encryptionFile.empty()) throw UsageError("the encryption key file is required: -e FILE");
+    if (ssh && !decryptionFile.empty()) throw UsageError("--ssh writes the public key: -d is not for it");
 
-    const std::optional<LoadedKey> encryption = loadOrReport(encryptionFile, KeyUse::Encryption);
+    const std::optional<LoadedKey> encryption = loadOrReport(encryptionFile, KeyRole::Public);
     if (!encryption) return ExitFailed;
+    if (looksPrivate(*encryption)) {
+        reportFailure(encryptionFile, "is a decryption key, not an encryption key");
+        return ExitFailed;
+    }
     std::optional<LoadedKey> decryption;
-    if (!decryptionFile.empty() && !(decryption = loadOrReport(decryptionFile, KeyUse::Decryption))) return ExitFailed;
+    if (!decryptionFile.empty() && !(decryption = loadOrReport(decryptionFile, KeyRole::Private))) return ExitFailed;
 
-    const PemResult pem = decryption ? privatePem(*encryption, *decryption)
-                                     : publicKeyPem(encryption->modulus, encryption->exponent);
+    const PemResult pem = ssh          ? sshLineOf(*encryption)
+                          : decryption ? privatePem(*encryption, *decryption)
+                                       : publicKeyPem(encryption->modulus(), encryption->exponent());
     if (!pem.pem) {
         reportFailure(decryption ? encryptionFile + " and " + decryptionFile : encryptionFile, pem.reason);
         return ExitFailed;
@@ -117,7 +213,7 @@ int runExport(std::vector<char*> args) {
 
 int runImport(std::vector<char*> args) {
     KeyPairPaths paths;
-    bool help = false;
+    bool help = false, decryptionKeyNamed = false;
     const auto operands = parseOptions("import", std::move(args),
                                        {{"encryption-key", true, 'e'},
                                         {"decryption-key", true, 'd'},
@@ -125,36 +221,33 @@ int runImport(std::vector<char*> args) {
                                         {"help", false, 'h'}},
                                        [&](int code, const char* argument) {
                                            if (code == 'e') paths.encryptionKey = argument;
-                                           if (code == 'd') paths.decryptionKey = argument;
+                                           if (code == 'd') paths.decryptionKey = argument, decryptionKeyNamed = true;
                                            if (code == 'f') paths.replace = true;
                                            if (code == 'h') help = true;
                                        });
-    if (help) return printHelp(ImportHelp);
-    if (operands.size() != 1) throw UsageError("one PEM file is needed");
+    if (help) return printHelp(importHelp().c_str());
+    if (operands.size() != 1) throw UsageError("one key file to import is needed");
     requireTwoFiles(paths);
-    const std::string& pemFile = operands.front();
+    const std::string& keyFile = operands.front();
 
-    FileBytes pem;
-    if (auto failure = readInput(pemFile, 0, LargestPemFile, pem)) {
-        reportFailure(inputName(pemFile), *failure);
+    FileBytes input;
+    if (auto failure = readInput(keyFile, 0, LargestPemFile, input)) {
+        reportFailure(inputName(keyFile), *failure);
         return ExitFailed;
     }
-    const ImportResult imported = readRsaPrivateKey(std::string(reinterpret_cast<const char*>(pem.bytes.get()), pem.length));
+    const std::string text(reinterpret_cast<const char*>(input.bytes.get()), input.length);
+    const ImportResult imported = importedKeyOf(text, keyFile);
     if (!imported.key) {
-        reportFailure(inputName(pemFile), imported.reason);
+        reportFailure(inputName(keyFile), imported.reason);
         return ExitFailed;
     }
     const ImportedKey& key = *imported.key;
-    if (!keySizeOfBits(key.bits)) {
-        reportFailure(inputName(pemFile),
-                      "a " + std::to_string(key.bits) + "-bit key; key files hold 512, 1024, 1536 or 2048 bits");
+    if (!key.isPrivate() && decryptionKeyNamed)
+        throw UsageError("a public key makes no decryption key file: -d is not for it");
+    if (auto problem = importProblem(key)) {
+        reportFailure(inputName(keyFile), *problem);
         return ExitFailed;
     }
-    for (const std::string* exponent : {&key.publicExp, &key.privateExp}) {
-        if (auto problem = keyTextsProblem(key.bits, *exponent, key.modulus)) {
-            reportFailure(inputName(pemFile), "cannot be a key file: " + *problem);
-            return ExitFailed;
-        }
-    }
+    if (!key.isPrivate()) return writeEncryptionKeyFile(key, paths) ? ExitOk : ExitFailed;
     return writeKeyPairFiles({key.bits, key.publicExp, key.privateExp, key.modulus}, paths) ? ExitOk : ExitFailed;
 }

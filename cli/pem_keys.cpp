@@ -3,6 +3,7 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
@@ -30,6 +31,7 @@ using Params = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM_free>>;
 using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
 using Pkey = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using OpenSslText = std::unique_ptr<char, Deleter<freeOpenSslText>>;
+using DecoderContext = std::unique_ptr<OSSL_DECODER_CTX, Deleter<OSSL_DECODER_CTX_free>>;
 
 // libcrypto's reason for the last failure, or `fallback` when it gave none.
 std::string libcryptoReason(const char* fallback) {
@@ -120,23 +122,20 @@ PemResult privateKeyPem(const RsaPrivateHex& key) {
                  true);
 }
 
-ImportResult readRsaPrivateKey(const std::string& pemBytes) {
+namespace {
+
+// n, e and, for a private key, d of an RSA EVP_PKEY.
+ImportResult importedOf(const EVP_PKEY* key, bool privateKey) {
     ImportResult result;
-    Bio bio(BIO_new_mem_buf(pemBytes.data(), static_cast<int>(pemBytes.size())));
-    Pkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassPhrase, nullptr) : nullptr);
-    if (!key) {
-        result.reason = "not an unencrypted private key in PEM form (" + libcryptoReason("unreadable") + ")";
-        return result;
-    }
-    if (!EVP_PKEY_is_a(key.get(), "RSA")) {
-        result.reason = std::string("not an RSA key but ") + EVP_PKEY_get0_type_name(key.get());
+    if (!EVP_PKEY_is_a(key, "RSA")) {
+        result.reason = std::string("not an RSA key but ") + EVP_PKEY_get0_type_name(key);
         return result;
     }
     ImportedKey imported;
-    imported.bits = EVP_PKEY_get_bits(key.get());
-    auto n = keyTextParam(key.get(), OSSL_PKEY_PARAM_RSA_N);
-    auto e = keyTextParam(key.get(), OSSL_PKEY_PARAM_RSA_E);
-    auto d = keyTextParam(key.get(), OSSL_PKEY_PARAM_RSA_D);
+    imported.bits = EVP_PKEY_get_bits(key);
+    auto n = keyTextParam(key, OSSL_PKEY_PARAM_RSA_N);
+    auto e = keyTextParam(key, OSSL_PKEY_PARAM_RSA_E);
+    auto d = privateKey ? keyTextParam(key, OSSL_PKEY_PARAM_RSA_D) : std::optional<std::string>("");
     if (!n || !e || !d) {
         result.reason = "the key lacks its modulus or an exponent";
         return result;
@@ -146,4 +145,43 @@ ImportResult readRsaPrivateKey(const std::string& pemBytes) {
     imported.privateExp = *d;
     result.key = std::move(imported);
     return result;
+}
+
+}  // namespace
+
+bool holdsPublicKeyPem(const std::string& pemBytes) {
+    return pemBytes.find("-----BEGIN PUBLIC KEY-----") != std::string::npos ||
+           pemBytes.find("-----BEGIN RSA PUBLIC KEY-----") != std::string::npos;
+}
+
+ImportResult readRsaPublicKey(const std::string& pemBytes) {
+    EVP_PKEY* decoded = nullptr;
+    const DecoderContext decoder(OSSL_DECODER_CTX_new_for_pkey(&decoded, "PEM", nullptr, "RSA",
+                                                               EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
+    const auto* data = reinterpret_cast<const unsigned char*>(pemBytes.data());
+    std::size_t length = pemBytes.size();
+    const bool read = decoder && OSSL_DECODER_from_data(decoder.get(), &data, &length) == 1;
+    const Pkey key(decoded);
+    if (!read || !key) {
+        ImportResult result;
+        result.reason = "not an RSA public key in PEM form (" + libcryptoReason("unreadable") + ")";
+        return result;
+    }
+    return importedOf(key.get(), false);
+}
+
+std::string keyTextOfBytes(const unsigned char* bytes, std::size_t count) {
+    const Bignum number(BN_bin2bn(bytes, static_cast<int>(count), nullptr));
+    return number ? keyTextOf(number.get()) : std::string();
+}
+
+ImportResult readRsaPrivateKey(const std::string& pemBytes) {
+    ImportResult result;
+    Bio bio(BIO_new_mem_buf(pemBytes.data(), static_cast<int>(pemBytes.size())));
+    Pkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassPhrase, nullptr) : nullptr);
+    if (!key) {
+        result.reason = "not an unencrypted private key in PEM form (" + libcryptoReason("unreadable") + ")";
+        return result;
+    }
+    return importedOf(key.get(), true);
 }

@@ -22,11 +22,12 @@ PemResult publicKeyPem(const std::string& modulusHex, const std::string& exponen
 // "-----BEGIN PRIVATE KEY-----": the unencrypted PKCS#8 form.
 PemResult privateKeyPem(const RsaPrivateHex& key);
 
-// n, e and d of an RSA private key in PEM (PKCS#8 or PKCS#1), as key texts:
-// upper-case hexadecimal, four characters per 16-bit digit.
+// n, e and d of an RSA key, as key texts: upper-case hexadecimal, four
+// characters per 16-bit digit. A public key has no d.
 struct ImportedKey {
     int bits = 0;  // of the modulus
     std::string modulus, publicExp, privateExp;
+    bool isPrivate() const { return !privateExp.empty(); }
 };
 
 struct ImportResult {
@@ -34,4 +35,15 @@ struct ImportResult {
     std::string reason;
 };
 
+// An RSA private key in PEM (PKCS#8 or PKCS#1).
 ImportResult readRsaPrivateKey(const std::string& pemBytes);
+
+// An RSA public key in PEM: SubjectPublicKeyInfo ("BEGIN PUBLIC KEY") or
+// PKCS#1 ("BEGIN RSA PUBLIC KEY").
+ImportResult readRsaPublicKey(const std::string& pemBytes);
+
+// Whether PEM text holds a public key rather than a private one.
+bool holdsPublicKeyPem(const std::string& pemBytes);
+
+// The key text of a big-endian unsigned number.
+std::string keyTextOfBytes(const unsigned char* bytes, std::size_t count);

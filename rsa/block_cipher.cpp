@@ -8,32 +8,29 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "bignum/storage.h"
 #include "rsa/block_layout.h"
 #include "rsa/engine.h"
 #include "rsa/parallel_blocks.h"
-#include "rsa/block_power.h"
+#include "rsa/prepared_key.h"
 #include "rsa/result_codes.h"
 
 namespace {
 
-// One direction of the block transform with one key: inBytes-byte blocks in,
-// outBytes-byte blocks out. Holds what every block of a call shares.
+// One direction of the block transform with one prepared key, for one
+// thread: inBytes-byte blocks in, outBytes-byte blocks out, through the
+// thread's own block buffer.
 class BlockTransform {
 public:
-    // Parses the modulus, then the exponent. Failure: aError (kind 5 for a
-    // non-hexadecimal character, kind 1 for storage), std::bad_alloc for the
-    // block buffer. The public exponent's text (may be null) only helps
-    // decryption to find the key's primes.
-    BlockTransform(const char* modulusText, const char* exponentText, int inBytes, int outBytes,
-                   const char* publicExponentText)
-        : modulus_(modulusText),
-          exponent_(exponentText),
-          power_(BlockPower::forKey(modulus_, exponent_, publicExponentText)),
+    // Failure: std::bad_alloc for the block buffer.
+    BlockTransform(const PreparedKey& key, int inBytes, int outBytes)
+        : key_(key),
           outBytes_(outBytes),
           wordCount_((inBytes + 1) / 2),
           words_(static_cast<uint16_t*>(allocateBytes(sizeof(uint16_t) * wordCount_))) {
@@ -45,7 +42,7 @@ public:
     void apply(const unsigned char* in, int available, unsigned char* out) {
         readBlock(in, available);
         BigNum block(words_.get(), wordCount_);
-        BigNum result = power_(block);
+        BigNum result = key_.power(block);
         writeLowBytes(result, out);
     }
 
@@ -68,9 +65,7 @@ private:
         }
     }
 
-    BigNum modulus_;
-    BigNum exponent_;
-    BlockPower power_;  // set up once for every block
+    const PreparedKey& key_;
     int outBytes_;
     int wordCount_;
     MallocPtr<uint16_t[]> words_;
@@ -93,18 +88,16 @@ int threadsFor(const BlockOptions& options, long long blocks) {
 }
 
 // Transforms every block of input into the zero-filled output on the call's
-// threads, each thread in its own transform; all of them are set up (and the
-// key texts checked) before the first block. Sets *outLength to the bytes of
-// the delivered blocks and returns the result code. Failure: aError or
-// std::bad_alloc from setting up.
-int transformEveryBlock(const char* modulusText, const char* exponentText, BlockShape shape, int length,
-                        const unsigned char* input, unsigned char* output, int* outLength,
-                        const BlockOptions& options) {
+// threads, each thread in its own transform of the shared key; all of them
+// are set up before the first block. Sets *outLength to the bytes of the
+// delivered blocks and returns the result code. Failure: std::bad_alloc from
+// setting up.
+int transformEveryBlock(const PreparedKey& key, BlockShape shape, int length, const unsigned char* input,
+                        unsigned char* output, int* outLength, const BlockOptions& options) {
     const long long blocks = blockCount(length, shape.inBytes);
     std::vector<std::unique_ptr<BlockTransform>> transforms;
     for (int k = threadsFor(options, blocks); k > 0; --k)
-        transforms.push_back(std::make_unique<BlockTransform>(modulusText, exponentText, shape.inBytes, shape.outBytes,
-                                                              options.publicExponentText));
+        transforms.push_back(std::make_unique<BlockTransform>(key, shape.inBytes, shape.outBytes));
     auto transformBlock = [&](int worker, long long block) -> int {
         try {
             const long long offset = block * shape.inBytes;
@@ -123,9 +116,12 @@ int transformEveryBlock(const char* modulusText, const char* exponentText, Block
     return outcome.failure != ResultOk ? outcome.failure : ResultCancelled;
 }
 
-int transformBlocks(Direction direction, int keyBits, const char* modulusText,
-                    const char* exponentText, int length, const unsigned char* input,
-                    int* outLength, unsigned char** output, const BlockOptions& options) {
+// The key: prepared by the call from its texts (after the output buffer, as
+// the texts are parsed after it is obtained), or prepared beforehand.
+using KeyOfCall = std::function<const PreparedKey&()>;
+
+int transformBlocks(Direction direction, int keyBits, const KeyOfCall& key, int length,
+                    const unsigned char* input, int* outLength, unsigned char** output, const BlockOptions& options) {
     if (keyBits < 32) return ResultKeySize;
     const int cipherBytes = cipherBlockBytes(keyBits), plainBytes = plainBlockBytes(keyBits);
     const BlockShape shape = direction == Direction::Encrypt ? BlockShape{plainBytes, cipherBytes}
@@ -142,12 +138,27 @@ int transformBlocks(Direction direction, int keyBits, const char* modulusText,
     std::memset(*output, 0, static_cast<std::size_t>(bufferBytes));
 
     try {
-        int result = transformEveryBlock(modulusText, exponentText, shape, length, input, *output, outLength, options);
+        int result = transformEveryBlock(key(), shape, length, input, *output, outLength, options);
         if (result == ResultOk && direction == Direction::Decrypt) (*output)[*outLength] = 0;
         return result;
     } catch (...) {
         return resultCodeOf(std::current_exception());
     }
+}
+
+int transformTexts(Direction direction, int keyBits, const char* modulusText, const char* exponentText, int length,
+                   const unsigned char* input, int* outLength, unsigned char** output, const BlockOptions& options) {
+    std::optional<PreparedKey> prepared;
+    const KeyOfCall key = [&]() -> const PreparedKey& {
+        return prepared.emplace(keyBits, modulusText, exponentText, options.publicExponentText);
+    };
+    return transformBlocks(direction, keyBits, key, length, input, outLength, output, options);
+}
+
+int transformPrepared(Direction direction, const PreparedKey& prepared, int length, const unsigned char* input,
+                      int* outLength, unsigned char** output, const BlockOptions& options) {
+    const KeyOfCall key = [&]() -> const PreparedKey& { return prepared; };
+    return transformBlocks(direction, prepared.keyBits(), key, length, input, outLength, output, options);
 }
 
 const BlockOptions& defaultOptions() {
@@ -159,26 +170,36 @@ const BlockOptions& defaultOptions() {
 
 int encryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
                   const unsigned char* input, int* outLength, unsigned char** output) {
-    return transformBlocks(Direction::Encrypt, keyBits, modulusText, exponentText, length, input,
-                           outLength, output, defaultOptions());
+    return transformTexts(Direction::Encrypt, keyBits, modulusText, exponentText, length, input, outLength, output,
+                          defaultOptions());
 }
 
 int decryptBlocks(int keyBits, const char* modulusText, const char* exponentText, int length,
                   const unsigned char* input, int* outLength, unsigned char** output) {
-    return transformBlocks(Direction::Decrypt, keyBits, modulusText, exponentText, length, input,
-                           outLength, output, defaultOptions());
+    return transformTexts(Direction::Decrypt, keyBits, modulusText, exponentText, length, input, outLength, output,
+                          defaultOptions());
 }
 
 int encryptBlocksWith(int keyBits, const char* modulusText, const char* exponentText, int length,
                       const unsigned char* input, int* outLength, unsigned char** output,
                       const BlockOptions& options) {
-    return transformBlocks(Direction::Encrypt, keyBits, modulusText, exponentText, length, input,
-                           outLength, output, options);
+    return transformTexts(Direction::Encrypt, keyBits, modulusText, exponentText, length, input, outLength, output,
+                          options);
 }
 
 int decryptBlocksWith(int keyBits, const char* modulusText, const char* exponentText, int length,
                       const unsigned char* input, int* outLength, unsigned char** output,
                       const BlockOptions& options) {
-    return transformBlocks(Direction::Decrypt, keyBits, modulusText, exponentText, length, input,
-                           outLength, output, options);
+    return transformTexts(Direction::Decrypt, keyBits, modulusText, exponentText, length, input, outLength, output,
+                          options);
+}
+
+int encryptPreparedBlocks(const PreparedKey& key, int length, const unsigned char* input, int* outLength,
+                          unsigned char** output, const BlockOptions& options) {
+    return transformPrepared(Direction::Encrypt, key, length, input, outLength, output, options);
+}
+
+int decryptPreparedBlocks(const PreparedKey& key, int length, const unsigned char* input, int* outLength,
+                          unsigned char** output, const BlockOptions& options) {
+    return transformPrepared(Direction::Decrypt, key, length, input, outLength, output, options);
 }

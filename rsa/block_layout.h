@@ -16,10 +16,6 @@ constexpr long long outputBufferBytes(long long length, int inBytes) {
     return length + length / inBytes + std::max(inBytes, 8);
 }
 
-// The record the application encrypts: a 4-byte little-endian size field,
-// then that many bytes of the file.
-constexpr int RecordSizeField = 4;
-
 struct BlockOptions;
 
 // encryptBlocks and decryptBlocks (rsa/engine.h), and their forms with

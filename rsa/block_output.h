@@ -6,6 +6,8 @@
 #include "bignum/storage.h"
 #include "rsa/engine.h"
 
+class PreparedKey;
+
 // A key as its texts: hexadecimal exponent and modulus.
 struct KeyTexts {
     std::string exponent;
@@ -29,3 +31,7 @@ BlockOutput encryptWithKey(int keyBits, const KeyTexts& key, const unsigned char
 // the output is the same without it.
 BlockOutput decryptWithKey(int keyBits, const KeyTexts& key, const std::string& publicExponent,
                            const unsigned char* input, int length, BlockOptions options = {});
+
+// The same with a key prepared once for every call (rsa/prepared_key.h).
+BlockOutput encryptWithKey(const PreparedKey& key, const unsigned char* input, int length, BlockOptions options = {});
+BlockOutput decryptWithKey(const PreparedKey& key, const unsigned char* input, int length, BlockOptions options = {});

@@ -1,16 +1,29 @@
 #include "rsa/block_power.h"
 
+#include <algorithm>
 #include <optional>
+
+namespace {
+
+// An exponent longer than half the modulus is taken for a private one.
+bool isPrivate(const BigNum& modulus, const BigNum& exponent) {
+    return 2 * exponent.bitLength() > modulus.bitLength();
+}
+
+}  // namespace
 
 BlockPower::BlockPower(const BigNum& modulus, const BigNum& exponent, std::shared_ptr<const CrtKey> crt)
     : exponent_(exponent), crt_(std::move(crt)) {
-    if (!crt_) power_.emplace(modulus);
+    if (crt_) return;
+    power_.emplace(modulus);
+    if (isPrivate(modulus, exponent))
+        secret_.emplace(exponent, std::max(modulus.bitLength(), exponent.bitLength()));
 }
 
 BigNum BlockPower::operator()(const BigNum& block) const {
-    if (!crt_) return (*power_)(block, exponent_);
+    if (!crt_) return secret_ ? power_->secret(block, *secret_) : (*power_)(block, exponent_);
     if (std::optional<BigNum> result = crt_->decrypt(block)) return *std::move(result);
-    return crt_->modulusPower()(block, exponent_);
+    return crt_->decryptPlain(block);
 }
 
 namespace {
@@ -30,7 +43,7 @@ std::optional<BigNum> publicExponentOf(const char* text) {
 }  // namespace
 
 BlockPower BlockPower::forKey(const BigNum& modulus, const BigNum& exponent, const char* publicExponentText) {
-    if (2 * exponent.bitLength() <= modulus.bitLength()) return BlockPower(modulus, exponent);
+    if (!isPrivate(modulus, exponent)) return BlockPower(modulus, exponent);
     const std::optional<BigNum> e = publicExponentOf(publicExponentText);
     return BlockPower(modulus, exponent, CrtKey::recover(modulus, exponent, e ? &*e : nullptr));
 }

@@ -10,8 +10,10 @@
 
 // powMod(block, exponent, modulus), digit for digit, for one key: through the
 // key's primes when they are known (a CrtKey), else through PowerMod. A CRT
-// result that fails its check is computed again the plain way. Immutable
-// after construction; calls may run on several threads at once.
+// result that fails its check is computed again the plain way. A private
+// exponent (longer than half the modulus) always takes a constant-time path;
+// a public one the fastest (variable-time on purpose: public data only).
+// Immutable after construction; calls may run on several threads at once.
 class BlockPower {
 public:
     // Failure: aError for storage.
@@ -30,6 +32,7 @@ private:
     BigNum exponent_;
     std::shared_ptr<const CrtKey> crt_;
     // The plain way, set up only without a CrtKey: one with a key falls back
-    // on the key's own.
+    // on the key's own. secret_ is set for a private exponent.
     std::optional<PowerMod> power_;
+    std::optional<SecretExponent> secret_;
 };

@@ -1,5 +1,7 @@
 #include "rsa/factor_recovery.h"
 
+#include <algorithm>
+
 #include "rsa/division.h"
 #include "rsa/pow_mod.h"
 #include "rsa/number_theory.h"
@@ -35,14 +37,6 @@ BigNum factorFromBase(const BigNum& n, const BigNum& r, int t, int g) {
     return BigNum(0);
 }
 
-// x mod m in 0..m-1 for a signed x (invMod leaves its result unreduced).
-BigNum reducedSigned(const BigNum& x, const BigNum& m) {
-    BigNum r = plain(x % m);
-    if (x.reSign < 0 && !isZero(r)) r = plain(m - r);
-    r.reSign = 1;
-    return r;
-}
-
 }  // namespace
 
 bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, PrivateKeyParts& parts) {
@@ -64,9 +58,13 @@ bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, P
         if (!isProbablePrime(factor, PrimeRounds) || !isProbablePrime(other, PrimeRounds)) return false;
         parts.p = factor > other ? factor : other;
         parts.q = factor > other ? other : factor;
-        parts.dP = plain(d % plain(parts.p - one));
-        parts.dQ = plain(d % plain(parts.q - one));
-        parts.qInv = reducedSigned(invMod(parts.q, parts.p), parts.p);
+        // The factors' search above is variable-time (once per key, on no
+        // outside input); the CRT values, which exports write out, are
+        // derived in constant time over d's public length.
+        const int dBits = std::max(modulus.bitLength(), d.bitLength());
+        parts.dP = reduceSecret(d, plain(parts.p - one), dBits);
+        parts.dQ = reduceSecret(d, plain(parts.q - one), dBits);
+        parts.qInv = inverseModPrime(parts.q, parts.p);
         return !isZero(parts.qInv);
     }
     return false;

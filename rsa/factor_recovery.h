@@ -13,6 +13,8 @@ struct PrivateKeyParts {
 
 // Factors n from e * d = 1 (mod lcm(p - 1, q - 1)) with the method of HAC
 // 8.2.2 (i), trying the bases 2, 3, 4, ... in turn, and derives the CRT values.
+// The search is variable-time: it runs once per key, on the key alone. The
+// CRT values are derived in constant time (reduceSecret, inverseModPrime).
 // False when n, e and d are not an RSA key of two distinct primes (the
 // method finds no factor, or the factors do not multiply to n or are not
 // prime).

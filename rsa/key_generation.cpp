@@ -1,5 +1,7 @@
 #include "rsa/key_generation.h"
 
+#include <algorithm>
+
 #include "bignum/random.h"
 #include "bignum/storage.h"
 #include "fft/fft_product.h"
@@ -96,10 +98,13 @@ void choosePublicAndPrivate(const BigNum& p, const BigNum& q, BigNum& e, BigNum&
     }
 }
 
+// The private half in constant time, as every decryption runs it.
 bool passesPairwiseCheck(const BigNum& e, const BigNum& d, const BigNum& n, int keyBits) {
     BigNum block = randomBits(keyBits - 1);
     block.normalize();
-    return powMod(powMod(block, e, n), d, n) == block;
+    const PowerMod modN(n);
+    const SecretExponent secret(d, std::max(n.bitLength(), d.bitLength()));
+    return modN.secret(modN(block, e), secret) == block;
 }
 
 int generateKeys(int keyBits, char** eText, char** dText, char** nText) {

@@ -4,6 +4,7 @@
 
 #include "rsa/division.h"
 #include "rsa/montgomery/montgomery_limbs.h"
+#include "rsa/pow_mod.h"
 #include "rsa/word_numbers.h"
 
 namespace wn = word_numbers;
@@ -115,4 +116,22 @@ BigNum invMod(const BigNum& xIn, const BigNum& yIn) {
     // v is now gcd(x, y) = 1, so C * x = 1 (mod y).
     if (wn::isNegative(C, n)) wn::add(C, y, n);
     return signedBigNum(C, n);
+}
+
+BigNum reduceSecret(const BigNum& x, const BigNum& m, int publicBits) {
+    const int n = wordsFor(m, m);
+    LimbBuffer buffer(2 * n);
+    uint64_t* r = buffer.words();
+    uint64_t* modulus = r + n;
+    std::fill(r, r + n, uint64_t{0});
+    limbsOf(modulus, m, n, 64);
+    for (int i = publicBits - 1; i >= 0; --i) shiftInBit(r, bitAt(x, i), modulus, n, 64);
+    return bigNumFromLimbs(r, n, 64);
+}
+
+BigNum inverseModPrime(const BigNum& x, const BigNum& p) {
+    const BigNum prime = magnitudeOf(p);
+    BigNum exponent = prime - BigNum(2);
+    exponent.normalize();
+    return PowerMod(prime).secret(x, SecretExponent(exponent, prime.bitLength()));
 }

@@ -42,6 +42,12 @@ BigNum PowerMod::operator()(const BigNum& base, const BigNum& exponent) const {
     return (*this)(base, exponent, workspace);
 }
 
+BigNum PowerMod::secret(const BigNum& base, const SecretExponent& exponent) const {
+    if (!montgomery_) return powModReference(base, exponent.value(), modulus_);
+    Workspace workspace;
+    return montgomery_->powModSecret(base, exponent, workspace);
+}
+
 BigNum powMod(const BigNum& x, const BigNum& y, const BigNum& m) {
     // Setting up Montgomery parameters costs several products: not worth it
     // for a zero exponent, which is 1 anyway.

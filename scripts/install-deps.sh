@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev fonts-ipafont-gothic xvfb xauth
   qt6-translations-l10n
   libgtest-dev libgmp-dev libssl-dev openssl libbenchmark-dev
+  age openssh-client
   # The package: dpkg-shlibdeps and file find its library dependencies; the
   # packaging tests validate it (lintian), its menu entry, its AppStream data
   # and its file types (update-mime-database, gio).

@@ -46,8 +46,8 @@ public:
     void setText(int id, const std::string& t) override { texts[id] = t; }
     void setMaxLength(int id, int limit) override { maxLengths[id] = limit; }
 
-    void checkRadio(int, int, int id) override { checked = id; }
-    int checkedRadio(int, int) const override { return checked; }
+    void checkRadio(int id) override { checked = id; }
+    int checkedRadio() const override { return checked; }
 
     int listCount() const override { return static_cast<int>(list.size()); }
     std::string listText(int i) const override { return list.at(static_cast<size_t>(i)); }

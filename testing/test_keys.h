@@ -51,6 +51,6 @@ inline void useKeyPair(DialogHost& host, CTessarinDlg& dialog, const TestKey& ke
     host.setText(IdPublicExp, key.publicExp);
     host.setText(IdDecModulus, key.modulus);
     host.setText(IdPrivateExp, key.privateExp);
-    host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, key.radioId);
+    host.checkRadio(key.radioId);
     dialog.m_keysMade = 1;
 }

@@ -37,9 +37,5 @@ enum ControlId : int {
     IdDeleteAttached = 1136,
 };
 
-// First and last id of the key-size radio range.
-constexpr int FirstKeySizeRadio = IdKeySize512;
-constexpr int LastKeySizeRadio = IdKeySize2048;
-
 // The five file-name boxes.
 constexpr int FileNameBoxes[] = {IdPlainFile, IdCipherFile, IdDecryptedFile, IdEncKeyFile, IdDecKeyFile};

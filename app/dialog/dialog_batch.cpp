@@ -51,8 +51,8 @@ void CTessarinDlg::OnDecryptAttached() { BatchHandler(Decryption); }
 // before it are done, the later ones untouched.
 void CTessarinDlg::BatchHandler(const FileDirection& direction) {
     endOnShortage(*this, [&] {
-        KeyTexts key;
-        if (!StartKeyedHandler(direction, key)) return;
+        const KeyHandle key = StartKeyedHandler(direction);
+        if (!key) return;
         returnToStartFolder(m_startDir);
         WorkSpan work(m_host, true);
         const int count = m_host.listCount();
@@ -62,7 +62,7 @@ void CTessarinDlg::BatchHandler(const FileDirection& direction) {
             std::string& input = this->*direction.inputName;
             input = m_host.listText(i);
             const std::string output = std::string(direction.batchFolder) + FileNamePart(input);
-            if (!TransformNamedFile(direction, key, output, false)) return;
+            if (!TransformNamedFile(direction, *key, output, false)) return;
         }
         m_host.progress(count, count, WorkUnit::Files);
         AppendLog(std::string(direction.doneText));

@@ -16,9 +16,10 @@
 #include "app/dialog/work_span.h"
 #include "app/files/ciphertext_check.h"
 #include "app/files/file_record.h"
-#include "app/files/key_check.h"
+#include "app/files/parsed_key.h"
 #include "app/files/output_file.h"
 #include "app/files/size_limits.h"
+#include "app/files/record_size.h"
 #include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
@@ -31,7 +32,7 @@ ReadOutcome readWhole(InputFile& file, FileBytes& bytes) { return readIntoMemory
 const FileDirection Encryption = {
     false, &CTessarinDlg::m_encKeyLoaded, IdPublicExp, IdEncModulus, PublicExpLabel,
     &CTessarinDlg::m_plainFile, IdPlainFile, &CTessarinDlg::m_cipherFile, IdCipherFile,
-    largestPlainFile, readRecord, DataNotClosedMessage, EncryptionDoneText, "./Encrypted/",
+    largestPlainFile, readRecord, EncryptionDoneText, "./Encrypted/",
 };
 
 // The decryption handlers open the last ciphertext name kept in m_cipherFile;
@@ -39,7 +40,7 @@ const FileDirection Encryption = {
 const FileDirection Decryption = {
     true, &CTessarinDlg::m_decKeyLoaded, IdPrivateExp, IdDecModulus, PrivateExpLabel,
     &CTessarinDlg::m_cipherFile, 0, &CTessarinDlg::m_decryptedFile, IdDecryptedFile,
-    largestCiphertext, readWhole, DecryptedNotClosedMessage, DecryptionDoneText, "./Decrypted/",
+    largestCiphertext, readWhole, DecryptionDoneText, "./Decrypted/",
 };
 
 namespace {
@@ -75,25 +76,34 @@ bool CTessarinDlg::StartFileHandler(bool keyAvailable) {
 }
 
 // A key that cannot work at the selected size is refused before any file is
-// touched: the engine would write ciphertext that nothing decrypts.
-bool CTessarinDlg::RefusedKey(const KeyTexts& key) {
-    const std::string_view message = keyFaultMessage(keyFault(m_keyBits, key.exponent, key.modulus));
-    if (!message.empty()) m_host.messageBox(std::string(message));
-    return !message.empty();
+// touched: the engine would write ciphertext that nothing decrypts. A key
+// that can is parsed and prepared once for the whole job.
+KeyHandle CTessarinDlg::CheckedKey(KeyRole role, const std::string& exponent, const std::string& modulus) {
+    const std::string hint = role == KeyRole::Private ? publicExponentFor(m_host, modulus) : std::string();
+    ParsedKey::Parse parse = ParsedKey::parse(m_keyBits, role, exponent, modulus, hint);
+    if (!parse.key) m_host.messageBox(std::string(keyFaultMessage(parse.fault)));
+    return parse.key;
 }
 
-bool CTessarinDlg::StartKeyedHandler(const FileDirection& direction, KeyTexts& key) {
-    if (!StartFileHandler(m_keysMade || this->*direction.keyLoaded)) return false;
-    key = {m_host.text(direction.exponentBox), m_host.text(direction.modulusBox)};
-    if (RefusedKey(key)) return false;
-    AppendLog(keyLines(direction.exponentLabel, key.exponent, key.modulus));
-    return true;
+KeyHandle CTessarinDlg::StartKeyedHandler(const FileDirection& direction) {
+    if (!StartFileHandler(m_keysMade || this->*direction.keyLoaded)) return nullptr;
+    KeyHandle key = CheckedKey(direction.decrypts ? KeyRole::Private : KeyRole::Public,
+                               m_host.text(direction.exponentBox), m_host.text(direction.modulusBox));
+    if (key) AppendLog(keyLines(direction.exponentLabel, key->exponent(), key->modulus()));
+    return key;
 }
 
 bool CTessarinDlg::ReadSucceeded(ReadOutcome outcome, const std::string& name) {
     if (outcome == ReadOutcome::NoMemory) AppendLog(blockResultLine(ResultNoMemory));
-    if (outcome == ReadOutcome::ReadFailed) LogFileLine(name, NotOpenedEnding);
+    if (outcome == ReadOutcome::ReadFailed) LogFileLine(name, NotReadEnding);
     return outcome == ReadOutcome::Read;
+}
+
+// A write, flush or rename that failed ends the job, and the message box names
+// the output; the previous file of that name stays.
+bool CTessarinDlg::WriteFailed(bool written, const std::string& outputName) {
+    if (!written) m_host.messageBox(str::FilePrefix + outputName + str::NotWritten);
+    return !written;
 }
 
 bool CTessarinDlg::RefusedAsTooLarge(const InputFile& file, std::int64_t largest, const std::string& name) {
@@ -123,29 +133,27 @@ bool CTessarinDlg::EngineFailed(int result) {
     return true;
 }
 
-// The engine is told the public exponent when the boxes show the pair's:
-// it then decrypts faster through the key's primes, with the same output.
-BlockOutput CTessarinDlg::Decrypt(const KeyTexts& key, const FileBytes& ciphertext) {
-    return decryptWithKey(m_keyBits, key, publicExponentFor(m_host, key.modulus), ciphertext.bytes.get(),
-                          intLength(ciphertext),
+BlockOutput CTessarinDlg::Decrypt(const ParsedKey& key, const FileBytes& ciphertext) {
+    return decryptWithKey(key.prepared(), ciphertext.bytes.get(), intLength(ciphertext),
                           hostHooks(m_host, 0, intLength(ciphertext), cipherBlockBytes(m_keyBits)));
 }
 
-BlockOutput CTessarinDlg::Encrypt(const KeyTexts& key, const FileBytes& record) {
-    return encryptWithKey(m_keyBits, key, record.bytes.get(), intLength(record),
+BlockOutput CTessarinDlg::Encrypt(const ParsedKey& key, const FileBytes& record) {
+    return encryptWithKey(key.prepared(), record.bytes.get(), intLength(record),
                           hostHooks(m_host, 0, intLength(record), plainBlockBytes(m_keyBits)));
 }
 
 // The quiet job: the input goes through the engine in chunks and the output
 // is written as it comes, so memory stays bounded whatever the file's size.
-bool CTessarinDlg::StreamedFile(const FileDirection& direction, const KeyTexts& key, InputFile& input,
+// The first failed write ends it: the next chunk is not read.
+bool CTessarinDlg::StreamedFile(const FileDirection& direction, const ParsedKey& key, InputFile& input,
                                 OutputFile& output) {
     const std::string& inputName = this->*direction.inputName;
     StreamJob job;
-    job.keyBits = m_keyBits;
-    job.key = key;
+    job.key = &key.prepared();
     job.inputBytes = input.size();
-    job.read = [&input, at = std::int64_t{0}](unsigned char* into, std::size_t count) mutable {
+    job.read = [&input, &output, at = std::int64_t{0}](unsigned char* into, std::size_t count) mutable {
+        if (output.failed()) return std::int64_t{-1};
         const std::int64_t got = input.readAt(at, into, count);
         if (got > 0) at += got;
         return got;
@@ -153,17 +161,13 @@ bool CTessarinDlg::StreamedFile(const FileDirection& direction, const KeyTexts& 
     job.write = [&output](std::span<const unsigned char> bytes) { output.write(bytes); };
     job.host = &m_host;
     std::optional<CiphertextCheck> check;
-    if (direction.decrypts) {
-        job.publicExponent = publicExponentFor(m_host, key.modulus);
-        job.check = &check.emplace(m_keyBits, key.modulus);
-    }
+    if (direction.decrypts) job.check = &check.emplace(m_keyBits, key.modulus());
     const StreamOutcome outcome = direction.decrypts ? decryptStreamed(job) : encryptStreamed(job);
-    if (!ReadSucceeded(outcome.read, inputName) || RefusedCiphertext(!outcome.refused, inputName) ||
-        EngineFailed(outcome.result))
+    if (WriteFailed(!output.failed(), this->*direction.outputName) || !ReadSucceeded(outcome.read, inputName) ||
+        RefusedCiphertext(!outcome.refused, inputName) || EngineFailed(outcome.result))
         return false;
     ShowUnless(input.close(), DataNotClosedMessage);
-    ShowUnless(output.commit(), direction.outputNotClosed);
-    return true;
+    return !WriteFailed(output.commit(), this->*direction.outputName);
 }
 
 void CTessarinDlg::OnEncryptFile() { FileHandler(Encryption, true); }
@@ -173,16 +177,16 @@ void CTessarinDlg::OnDecryptFileQuiet() { FileHandler(Decryption, false); }
 
 void CTessarinDlg::FileHandler(const FileDirection& direction, bool display) {
     endOnShortage(*this, [&] {
-        KeyTexts key;
-        if (!StartKeyedHandler(direction, key)) return;
+        const KeyHandle key = StartKeyedHandler(direction);
+        if (!key) return;
         WorkSpan work(m_host, true);
         if (direction.inputBox != 0) this->*direction.inputName = m_host.text(direction.inputBox);
-        if (!TransformNamedFile(direction, key, m_host.text(direction.outputBox), display)) return;
+        if (!TransformNamedFile(direction, *key, m_host.text(direction.outputBox), display)) return;
         AppendLog(std::string(direction.doneText));
     });
 }
 
-bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const KeyTexts& key,
+bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const ParsedKey& key,
                                       const std::string& outputName, bool display) {
     const std::string& inputName = this->*direction.inputName;
     std::optional<InputFile> input = InputFile::open(inputName);
@@ -203,11 +207,10 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const KeyT
 
     FileBytes in;
     if (!ReadSucceeded(direction.read(*input, in), inputName)) return false;
-    if (direction.decrypts && RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus).fits(bytesOf(in)), inputName))
+    if (direction.decrypts && RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus()).fits(bytesOf(in)), inputName))
         return false;
-    if (display)
-        AppendLog(direction.decrypts ? ciphertextReport(in.bytes.get(), in.length, m_keyBits)
-                                     : plaintextReport(intLength(in), recordFileBytes(in).data(), in.length - RecordSizeField));
+    AppendLog(direction.decrypts ? ciphertextReport(in.bytes.get(), in.length, m_keyBits)
+                                 : plaintextReport(intLength(in), recordFileBytes(in).data(), in.length - RecordSizeField));
 
     const BlockOutput result = direction.decrypts ? Decrypt(key, in) : Encrypt(key, in);
     if (EngineFailed(result.result)) return false;
@@ -216,13 +219,11 @@ bool CTessarinDlg::TransformNamedFile(const FileDirection& direction, const KeyT
         if (RefusedCiphertext(isSoundRecord(written, m_keyBits), inputName)) return false;
         written = recordPayload(result.bytes.get(), result.length);
     }
-    if (display)
-        AppendLog(direction.decrypts ? decryptedReport(written.data(), written.size())
-                                     : ciphertextReport(written.data(), written.size(), m_keyBits));
+    AppendLog(direction.decrypts ? decryptedReport(written.data(), written.size())
+                                 : ciphertextReport(written.data(), written.size(), m_keyBits));
     output->write(written);
     ShowUnless(input->close(), DataNotClosedMessage);
-    ShowUnless(output->commit(), direction.outputNotClosed);
-    return true;
+    return !WriteFailed(output->commit(), outputName);
 }
 
 // The round-trip test keeps its three files from one step to the next.
@@ -235,16 +236,18 @@ struct CTessarinDlg::RoundTripFiles {
 void CTessarinDlg::OnRoundTripTest() {
     endOnShortage(*this, [&] {
         if (!StartFileHandler(m_keysMade)) return;
-        const KeyTexts publicKey = {m_host.text(IdPublicExp), m_host.text(IdEncModulus)};
-        const KeyTexts privateKey = {m_host.text(IdPrivateExp), publicKey.modulus};
-        if (RefusedKey(publicKey) || RefusedKey(privateKey)) return;
-        AppendLog(std::string(PublicExpLabel) + publicKey.exponent + "\r\n" +
-                  keyLines(PrivateExpLabel, privateKey.exponent, privateKey.modulus));
+        const std::string modulus = m_host.text(IdEncModulus);
+        const KeyHandle publicKey = CheckedKey(KeyRole::Public, m_host.text(IdPublicExp), modulus);
+        if (!publicKey) return;
+        const KeyHandle privateKey = CheckedKey(KeyRole::Private, m_host.text(IdPrivateExp), modulus);
+        if (!privateKey) return;
+        AppendLog(std::string(PublicExpLabel) + publicKey->exponent() + "\r\n" +
+                  keyLines(PrivateExpLabel, privateKey->exponent(), privateKey->modulus()));
         RoundTripFiles files;
         if (!RoundTripOpen(files)) return;
         WorkSpan work(m_host, true);
-        if (!RoundTripEncrypt(files, publicKey)) return;
-        RoundTripDecrypt(files, privateKey);
+        if (!RoundTripEncrypt(files, *publicKey)) return;
+        RoundTripDecrypt(files, *privateKey);
     });
 }
 
@@ -279,7 +282,7 @@ bool CTessarinDlg::RoundTripOpen(RoundTripFiles& files) {
 
 // A ciphertext that is not on the disk as written ends the test: reading the
 // file back would decrypt the previous one.
-bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const KeyTexts& key) {
+bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const ParsedKey& key) {
     FileBytes record;
     if (!ReadSucceeded(readRecord(*files.plain, record), m_plainFile)) return false;
     ShowUnless(files.plain->close(), TestPlainNotClosedMessage);
@@ -295,7 +298,7 @@ bool CTessarinDlg::RoundTripEncrypt(RoundTripFiles& files, const KeyTexts& key) 
 
 // Reads the ciphertext back from its file and decrypts it into the decrypted
 // file, which gets the bytes the record's size field announces.
-void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const KeyTexts& key) {
+void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const ParsedKey& key) {
     std::optional<InputFile> cipher = InputFile::open(m_cipherFile);
     if (!cipher) {
         m_host.messageBox(std::string(TestCipherNotReopenedMessage));
@@ -305,7 +308,7 @@ void CTessarinDlg::RoundTripDecrypt(RoundTripFiles& files, const KeyTexts& key) 
     FileBytes ciphertext;
     if (!ReadSucceeded(readWhole(*cipher, ciphertext), m_cipherFile)) return;
     ShowUnless(cipher->close(), TestCipherNotClosedMessage);
-    if (RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus).fits(bytesOf(ciphertext)), m_cipherFile)) return;
+    if (RefusedCiphertext(CiphertextCheck(m_keyBits, key.modulus()).fits(bytesOf(ciphertext)), m_cipherFile)) return;
 
     const BlockOutput output = Decrypt(key, ciphertext);
     if (EngineFailed(output.result)) return;

@@ -23,10 +23,10 @@ public:
     virtual void setText(int controlId, const std::string& text) = 0;
     virtual void setMaxLength(int controlId, int limit) = 0;
 
-    // Radio group: check one id of [firstId, lastId], unchecking the others;
-    // which one is checked (0 when none).
-    virtual void checkRadio(int firstId, int lastId, int checkedId) = 0;
-    virtual int checkedRadio(int firstId, int lastId) const = 0;
+    // The key-size radio group, the dialog's only one: check one radio,
+    // unchecking the others; which one is checked (0 when none).
+    virtual void checkRadio(int checkedId) = 0;
+    virtual int checkedRadio() const = 0;
 
     // The attached-file list box, entries in insertion order.
     virtual int listCount() const = 0;

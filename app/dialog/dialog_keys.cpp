@@ -2,8 +2,9 @@
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
+#include "app/dialog/file_messages.h"
 #include "app/files/key_file.h"
-#include "app/files/output_file.h"
+#include "app/files/key_pair_save.h"
 #include "app/dialog/key_sizes.h"
 #include "app/dialog/strings.h"
 #include "app/dialog/tessarin_dlg.h"
@@ -52,45 +53,43 @@ void CTessarinDlg::OnLoadEncryptionKey() { LoadKey(true); }
 void CTessarinDlg::OnLoadDecryptionKey() { LoadKey(false); }
 
 // The open dialog only offers existing files; a file that vanished since, or
-// cannot be read, gets the same message as a cancelled dialog.
+// cannot be read, gets the same message as a cancelled dialog. A key that
+// cannot work (keyFault, for the role of the button) is refused with its
+// message and nothing changes, as for a line 1 that is no key size.
 void CTessarinDlg::LoadKey(bool encryptionKey) {
     std::optional<std::string> path =
         m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true});
-    std::optional<KeyFileLines> lines = path ? readKeyFileLines(*path) : std::nullopt;
-    if (!lines) {
+    if (!path) {
         m_host.messageBox(str::KeyFileNotFound);
         return;
     }
-    const KeySize* size = keySizeOfBits(keySizeOfLine(lines->size));
-    if (!size) {
-        m_host.messageBox(str::BadKeyLength);
+    const KeyFileCheck check =
+        checkKeyFile(*path, encryptionKey ? KeyRole::Public : KeyRole::Private, KeySizesTaken::Window);
+    if (check.fault != KeyFault::None) {
+        m_host.messageBox(std::string(keyFaultMessage(check.fault)));
         return;
     }
-    m_keyBits = size->bits;
-    m_keyBitsText = size->text;
-    m_host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, radioOfKeySize(*size));
+    m_keyBits = check.size->bits;
+    m_keyBitsText = check.size->text;
+    m_host.checkRadio(radioOfKeySize(*check.size));
 
-    std::size_t keyChars = static_cast<std::size_t>(m_keyBits / 4);
-    std::string exponent = keyTextOfLine(lines->exponent, keyChars);
-    std::string modulus = keyTextOfLine(lines->modulus, keyChars);
     std::string name = FileNamePart(*path);
     if (encryptionKey) {
         m_host.setText(IdEncKeyFile, name);
-        m_host.setText(IdPublicExp, exponent);
-        m_host.setText(IdEncModulus, modulus);
+        m_host.setText(IdPublicExp, check.exponent);
+        m_host.setText(IdEncModulus, check.modulus);
         m_encKeyLoaded = 1;
     } else {
         m_host.setText(IdDecKeyFile, name);
-        m_host.setText(IdPrivateExp, exponent);
-        m_host.setText(IdDecModulus, modulus);
+        m_host.setText(IdPrivateExp, check.exponent);
+        m_host.setText(IdDecModulus, check.modulus);
         m_decKeyLoaded = 1;
     }
 }
 
 // Closes the dialog only when both files are written: a failed save keeps the
-// keys on screen so that the user can pick another name and save again. Both
-// files are written beside their targets first and put in place one right
-// after the other only when both were written, so a failure leaves the
+// keys on screen so that the user can pick another name and save again. The
+// pair is saved as a whole (app/files/key_pair_save.h): a failure leaves the
 // previous pair as it was.
 void CTessarinDlg::OnOK() {
     if (!m_keysMade) {
@@ -98,27 +97,11 @@ void CTessarinDlg::OnOK() {
         return;
     }
     if (!DoDataExchange(true)) return;
-    std::optional<OutputFile> encryptionKey = WrittenKeyFile(m_encKeyFile, m_publicExp, m_encModulus, FileAccess::Shared);
-    if (!encryptionKey) return;
-    std::optional<OutputFile> decryptionKey =
-        WrittenKeyFile(m_decKeyFile, m_privateExp, m_decModulus, FileAccess::OwnerOnly);
-    if (!decryptionKey) return;
-    if (!KeyFileStep(!decryptionKey->sharesTargetWith(*encryptionKey), m_decKeyFile) ||
-        !KeyFileStep(encryptionKey->flush(), m_encKeyFile) || !KeyFileStep(decryptionKey->flush(), m_decKeyFile) ||
-        !KeyFileStep(encryptionKey->commit(), m_encKeyFile) || !KeyFileStep(decryptionKey->commit(), m_decKeyFile))
-        return;
+    const KeyPairSaved saved =
+        saveKeyPair({m_encKeyFile, keyFileBytes(m_keyBitsText, m_publicExp, m_encModulus), FileAccess::Shared},
+                    {m_decKeyFile, keyFileBytes(m_keyBitsText, m_privateExp, m_decModulus), FileAccess::OwnerOnly});
+    if (!KeyFileStep(saved.saved, saved.failedPath)) return;
     m_host.endDialog(IdOk);
-}
-
-std::optional<OutputFile> CTessarinDlg::WrittenKeyFile(const std::string& path, const std::string& exponent,
-                                                       const std::string& modulus, FileAccess access) {
-    std::optional<OutputFile> file = OutputFile::create(path, access);
-    if (file) {
-        const std::string bytes = keyFileBytes(m_keyBitsText, exponent, modulus);
-        file->write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
-    }
-    if (!KeyFileStep(file && !file->failed(), path)) return std::nullopt;
-    return file;
 }
 
 bool CTessarinDlg::KeyFileStep(bool succeeded, const std::string& path) {

@@ -23,7 +23,6 @@ struct FileDirection {
     int outputBox;
     std::int64_t (*largestInput)(int keyBits);
     ReadOutcome (*read)(InputFile& file, FileBytes& bytes);
-    std::string_view outputNotClosed;  // the message box of a failed close
     std::string_view doneText;
     std::string_view batchFolder;
 };

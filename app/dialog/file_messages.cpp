@@ -5,6 +5,7 @@
 #include "app/files/hex_dump.h"
 #include "app/files/log_text.h"
 #include "app/dialog/strings.h"
+#include "rsa/block_layout.h"
 
 std::string blockResultLine(int result) {
     const char* words = str::engineResultWords(result);
@@ -21,9 +22,20 @@ std::string keyLines(std::string_view label, const std::string& exponent, const 
 std::string_view keyFaultMessage(KeyFault fault) {
     switch (fault) {
         case KeyFault::None: return {};
-        case KeyFault::NotHexadecimal: return KeyNotHexadecimalMessage;
+        case KeyFault::Unreadable: return str::KeyFileNotFound;
+        case KeyFault::NotAKeySize: return str::BadKeyLength;
+        case KeyFault::ExponentNotHexadecimal:
+        case KeyFault::ModulusNotHexadecimal: return KeyNotHexadecimalMessage;
         case KeyFault::ModulusSize: return KeySizeMismatchMessage;
         case KeyFault::EvenModulus: return EvenModulusMessage;
+        case KeyFault::ModulusTooLong:
+        case KeyFault::ExponentTooLong: return KeyTooLongMessage;
+        case KeyFault::ExponentZero: return ExponentZeroMessage;
+        case KeyFault::ExponentOne: return ExponentOneMessage;
+        case KeyFault::EvenPublicExponent: return EvenPublicExponentMessage;
+        case KeyFault::SizesDiffer:
+        case KeyFault::ModuliDiffer:
+        case KeyFault::NotInverse: return NotAKeyPairMessage;
     }
     return {};
 }
@@ -32,7 +44,7 @@ namespace {
 
 // The ciphertext of a record carrying LargestShownText file bytes.
 std::size_t largestShownCiphertext(int keyBits) {
-    const std::size_t block = static_cast<std::size_t>(keyBits + 7) / 8;
+    const auto block = static_cast<std::size_t>(cipherBlockBytes(keyBits));
     const std::size_t record = LargestShownText + 4;
     return block > 1 ? (record + block - 2) / (block - 1) * block : record;
 }

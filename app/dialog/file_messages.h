@@ -21,6 +21,11 @@ inline constexpr std::string_view TestCipherNotReopenedMessage = "暗文ファ�
 inline constexpr std::string_view KeyNotHexadecimalMessage = "鍵が16進数ではありません。\n";
 inline constexpr std::string_view KeySizeMismatchMessage = "共通法鍵の長さが鍵のビット数に合いません。\n";
 inline constexpr std::string_view EvenModulusMessage = "共通法鍵が偶数です。\n";
+inline constexpr std::string_view KeyTooLongMessage = "鍵の桁数が鍵のビット数を超えています。\n";
+inline constexpr std::string_view ExponentZeroMessage = "指数が 0 の鍵は使えません。\n";
+inline constexpr std::string_view ExponentOneMessage = "指数が 1 の鍵は使えません。\n";
+inline constexpr std::string_view EvenPublicExponentMessage = "公開鍵が偶数です。\n";
+inline constexpr std::string_view NotAKeyPairMessage = "公開鍵と秘密鍵が対になっていません。\n";
 
 // Log texts.
 inline constexpr std::string_view EncryptionDoneText = "\r\n暗号化終了。\n\r\n";
@@ -31,6 +36,9 @@ inline constexpr std::string_view PrivateExpLabel = "秘密鍵   = ";
 // Endings of a file line ("ファイル " + name + ending).
 inline constexpr std::string_view OpenedEnding = " は開けました。\r\n";
 inline constexpr std::string_view NotOpenedEnding = " は開けませんでした。\r\n";
+// An input that opened but could not be read to its end (a read error, or a
+// file that shrank while read).
+inline constexpr std::string_view NotReadEnding = " は読み込めませんでした。\r\n";
 inline constexpr std::string_view SameAsInputEnding = " は入力ファイルと同じです。\r\n";
 inline constexpr std::string_view TooLargeEnding = " は大きすぎます。\r\n";
 inline constexpr std::string_view NotThisKeysCipherEnding = " はこの鍵の暗文ではありません。\r\n";
@@ -47,7 +55,8 @@ std::string blockResultLine(int result);
 // Key lines: label, exponent, "\r\n", then "共通法鍵 = ", modulus, "\r\n", "\r\n".
 std::string keyLines(std::string_view label, const std::string& exponent, const std::string& modulus);
 
-// The message box for a key that cannot work; empty for KeyFault::None.
+// The message box for a key or key file that cannot work; empty for
+// KeyFault::None.
 std::string_view keyFaultMessage(KeyFault fault);
 
 // The plaintext report: "平文長   = " + recordLength + " byte" and two empty

@@ -5,6 +5,7 @@
 
 #include "app/dialog/dialog_host.h"
 #include "app/files/ciphertext_check.h"
+#include "app/files/record_size.h"
 #include "rsa/block_layout.h"
 #include "rsa/engine.h"
 
@@ -51,10 +52,12 @@ public:
         const std::uint64_t start = m_offset;
         m_offset += count;
         std::size_t i = 0;
-        for (; i < count && m_headerBytes < RecordSizeField; ++i)
-            m_size |= static_cast<std::uint32_t>(bytes[i]) << (8 * m_headerBytes++);
+        for (; i < count && m_headerBytes < RecordSizeField; ++i) m_header[m_headerBytes++] = bytes[i];
         if (m_headerBytes < RecordSizeField) return;
-        if (i > 0) m_sound = announcedSizeFits(m_size, m_recordBytes, m_keyBits);
+        if (i > 0) {
+            m_size = recordSizeOf(m_header);
+            m_sound = announcedSizeFits(m_size, m_recordBytes, m_keyBits);
+        }
         // A size of 2^32 - 4 or more wraps to an end before the payload.
         const std::uint32_t end32 = static_cast<std::uint32_t>(RecordSizeField) + m_size;
         const std::uint64_t end = end32 <= static_cast<std::uint32_t>(RecordSizeField) ? RecordSizeField : end32;
@@ -71,6 +74,7 @@ private:
     const int m_keyBits;
     std::uint64_t m_offset = 0;
     int m_headerBytes = 0;
+    unsigned char m_header[RecordSizeField] = {};
     std::uint32_t m_size = 0;
     bool m_sound = true;
 };
@@ -79,7 +83,7 @@ private:
 
 StreamOutcome encryptStreamed(const StreamJob& job) {
     StreamOutcome outcome;
-    const int plainBytes = plainBlockBytes(job.keyBits);
+    const int plainBytes = plainBlockBytes(job.key->keyBits());
     const std::int64_t recordBytes = job.inputBytes + RecordSizeField;
     const std::size_t chunk = chunkOf(job.chunkBytes, plainBytes);
     MallocBytes buffer(static_cast<unsigned char*>(std::malloc(chunk)));
@@ -90,13 +94,12 @@ StreamOutcome encryptStreamed(const StreamJob& job) {
         // The record's size field: its bytes that fall into this chunk.
         std::size_t header = 0;
         for (; at + static_cast<std::int64_t>(header) < RecordSizeField && header < length; ++header)
-            buffer[header] =
-                static_cast<unsigned char>(static_cast<std::uint32_t>(job.inputBytes) >> (8 * (at + header)));
+            buffer[header] = recordSizeByte(static_cast<std::uint32_t>(job.inputBytes), static_cast<int>(at + header));
         if (!readFully(job.read, buffer.get() + header, length - header)) {
             outcome.read = ReadOutcome::ReadFailed;
             return outcome;
         }
-        const BlockOutput output = encryptWithKey(job.keyBits, job.key, buffer.get(), static_cast<int>(length),
+        const BlockOutput output = encryptWithKey(*job.key, buffer.get(), static_cast<int>(length),
                                                   chunkHooks(job.host, at, recordBytes, plainBytes));
         job.write({output.bytes.get(), static_cast<std::size_t>(output.length)});
         outcome.result = output.result;
@@ -108,7 +111,8 @@ StreamOutcome encryptStreamed(const StreamJob& job) {
 
 StreamOutcome decryptStreamed(const StreamJob& job) {
     StreamOutcome outcome;
-    const int cipherBytes = cipherBlockBytes(job.keyBits);
+    const int keyBits = job.key->keyBits();
+    const int cipherBytes = cipherBlockBytes(keyBits);
     if (job.check != nullptr && (job.inputBytes <= 0 || job.inputBytes % cipherBytes != 0)) {
         outcome.refused = true;
         return outcome;
@@ -118,7 +122,7 @@ StreamOutcome decryptStreamed(const StreamJob& job) {
     if (!buffer) return {ResultNoMemory, ReadOutcome::NoMemory};
 
     const std::uint64_t blocks = static_cast<std::uint64_t>(job.inputBytes + cipherBytes - 1) / cipherBytes;
-    PayloadFilter payload(job.write, blocks * static_cast<std::uint64_t>(plainBlockBytes(job.keyBits)), job.keyBits);
+    PayloadFilter payload(job.write, blocks * static_cast<std::uint64_t>(plainBlockBytes(keyBits)), keyBits);
     for (std::int64_t at = 0; at < job.inputBytes;) {
         const std::size_t length = static_cast<std::size_t>(std::min<std::int64_t>(job.inputBytes - at, chunk));
         if (!readFully(job.read, buffer.get(), length)) {
@@ -129,9 +133,8 @@ StreamOutcome decryptStreamed(const StreamJob& job) {
             outcome.refused = true;
             return outcome;
         }
-        const BlockOutput output =
-            decryptWithKey(job.keyBits, job.key, job.publicExponent, buffer.get(), static_cast<int>(length),
-                           chunkHooks(job.host, at, job.inputBytes, cipherBytes));
+        const BlockOutput output = decryptWithKey(*job.key, buffer.get(), static_cast<int>(length),
+                                                  chunkHooks(job.host, at, job.inputBytes, cipherBytes));
         payload.take(output.bytes.get(), static_cast<std::size_t>(output.length));
         outcome.result = output.result;
         if (output.result != ResultOk) return outcome;

@@ -12,6 +12,7 @@
 
 #include "app/dialog/block_calls.h"
 #include "app/files/input_file.h"
+#include "rsa/prepared_key.h"
 
 class CiphertextCheck;
 class DialogHost;
@@ -26,9 +27,7 @@ using WriteNext = std::function<void(std::span<const unsigned char> bytes)>;
 constexpr std::size_t StreamChunkBytes = std::size_t{4} << 20;
 
 struct StreamJob {
-    int keyBits = 0;
-    KeyTexts key;
-    std::string publicExponent;  // a decryption's hint (see decryptWithKey); empty when unknown
+    const PreparedKey* key = nullptr;  // shared by every chunk
     std::int64_t inputBytes = 0;  // the input file's size at opening: the bytes it must give
     ReadNext read;
     WriteNext write;

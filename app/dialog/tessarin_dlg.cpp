@@ -34,10 +34,10 @@ bool exchangeText(DialogHost& host, bool fromControls, int id, std::string& fiel
 void exchangeKeySizeIndex(DialogHost& host, bool fromControls, int& index) {
     if (!fromControls) {
         if (index >= 0 && index < static_cast<int>(std::size(KeySizeRadios)))
-            host.checkRadio(FirstKeySizeRadio, LastKeySizeRadio, KeySizeRadios[index]);
+            host.checkRadio(KeySizeRadios[index]);
         return;
     }
-    int checked = host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
+    int checked = host.checkedRadio();
     index = -1;
     for (int i = 0; i < static_cast<int>(std::size(KeySizeRadios)); ++i)
         if (KeySizeRadios[i] == checked) index = i;
@@ -73,9 +73,9 @@ bool CTessarinDlg::DoDataExchange(bool fromControls) {
 void CTessarinDlg::AppendLog(const std::string& text) { m_host.appendToLog(text); }
 
 void CTessarinDlg::SelectedKeySize() {
-    int checked = m_host.checkedRadio(FirstKeySizeRadio, LastKeySizeRadio);
+    int checked = m_host.checkedRadio();
     for (const KeySize& size : KeySizes) {
-        if (radioOfKeySize(size) == checked) {
+        if (size.inWindow && radioOfKeySize(size) == checked) {
             m_keyBits = size.bits;
             m_keyBitsText = size.text;
         }
@@ -90,8 +90,8 @@ std::string CTessarinDlg::FileNamePart(const std::string& path) {
 }
 
 void CTessarinDlg::SetKeySize(int index) {
-    m_keyBits = KeySizes[index].bits;
-    m_keyBitsText = KeySizes[index].text;
+    m_keyBits = windowKeySize(index).bits;
+    m_keyBitsText = windowKeySize(index).text;
 }
 
 void CTessarinDlg::OnKeySize512() { SetKeySize(0); }

@@ -13,9 +13,13 @@
 #include "app/dialog/strings.h"
 #include "app/files/input_file.h"
 #include "app/files/output_file.h"
+#include "app/files/parsed_key.h"
 
 class DialogHost;
 struct FileDirection;
+
+// A key checked and prepared for one handler's job; null when it was refused.
+using KeyHandle = std::shared_ptr<const ParsedKey>;
 
 class CTessarinDlg {
 public:
@@ -90,10 +94,6 @@ private:
     // --- keys and key files (dialog_keys.cpp) ---
     // The load procedure shared by both load buttons.
     void LoadKey(bool encryptionKey);
-    // One key file written beside its target, not yet in place; nothing
-    // (after the message box) when that fails.
-    std::optional<OutputFile> WrittenKeyFile(const std::string& path, const std::string& exponent,
-                                             const std::string& modulus, FileAccess access);
     // Shows "ファイル <path> は書き込めませんでした。" when a step failed.
     bool KeyFileStep(bool succeeded, const std::string& path);
 
@@ -107,27 +107,30 @@ private:
     bool StartFileHandler(bool keyAvailable);
     // The opening of a handler that works in one direction: the flag test,
     // the key from its boxes (refused when it cannot work), the key lines.
-    bool StartKeyedHandler(const FileDirection& direction, KeyTexts& key);
-    // Each Refused... and failure test reports what it refuses in the log (a
-    // key in a message box) and returns true; the job then ends.
-    bool RefusedKey(const KeyTexts& key);
+    KeyHandle StartKeyedHandler(const FileDirection& direction);
+    // The key of the texts, checked for its role at the selected size and
+    // prepared; null after the message box that says why it cannot work.
+    KeyHandle CheckedKey(KeyRole role, const std::string& exponent, const std::string& modulus);
+    // Each Refused... and failure test reports what it refuses in the log
+    // and returns true; the job then ends.
     bool ReadSucceeded(ReadOutcome outcome, const std::string& name);
+    bool WriteFailed(bool written, const std::string& outputName);
     bool RefusedAsTooLarge(const InputFile& file, std::int64_t largest, const std::string& name);
     bool RefusedAsSameFile(bool same, const std::string& outputName);
     bool RefusedCiphertext(bool sound, const std::string& name);
     bool EngineFailed(int result);
     // The engine on a whole file in memory, reporting to the host.
-    BlockOutput Decrypt(const KeyTexts& key, const FileBytes& ciphertext);
-    BlockOutput Encrypt(const KeyTexts& key, const FileBytes& record);
-    bool StreamedFile(const FileDirection& direction, const KeyTexts& key, InputFile& input, OutputFile& output);
+    BlockOutput Decrypt(const ParsedKey& key, const FileBytes& ciphertext);
+    BlockOutput Encrypt(const ParsedKey& key, const FileBytes& record);
+    bool StreamedFile(const FileDirection& direction, const ParsedKey& key, InputFile& input, OutputFile& output);
     void FileHandler(const FileDirection& direction, bool display);
     void BatchHandler(const FileDirection& direction);
     // The file named by the direction's input field into outputName (kept in
     // its output field); false when the job stopped on a failure it reported
     // (a batch then stops too).
-    bool TransformNamedFile(const FileDirection& direction, const KeyTexts& key, const std::string& outputName,
+    bool TransformNamedFile(const FileDirection& direction, const ParsedKey& key, const std::string& outputName,
                             bool display);
     bool RoundTripOpen(RoundTripFiles& files);
-    bool RoundTripEncrypt(RoundTripFiles& files, const KeyTexts& key);
-    void RoundTripDecrypt(RoundTripFiles& files, const KeyTexts& key);
+    bool RoundTripEncrypt(RoundTripFiles& files, const ParsedKey& key);
+    void RoundTripDecrypt(RoundTripFiles& files, const ParsedKey& key);
 };

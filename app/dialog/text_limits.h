@@ -4,10 +4,18 @@
 
 #include <string>
 
+#include "app/files/key_sizes.h"
+
 class DialogHost;
 
 constexpr int AttachEntryLimit = 100;
 constexpr int KeyTextLimit = 520;
+// The key boxes take the key texts of every size the window offers.
+static_assert([] {
+    for (const KeySize& size : KeySizes)
+        if (size.inWindow && keyTextChars(size.bits) > KeyTextLimit) return false;
+    return true;
+}());
 constexpr int FileNameLimit = 128;
 
 // True when the UTF-8 text has at most limit characters.

@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "app/files/file_record.h"
-#include "app/files/key_check.h"
+#include "bignum/bignum.h"
+#include "rsa/block_layout.h"
 
-namespace {
-
-std::size_t blockBytesOf(int keyBits) { return static_cast<std::size_t>(keyBits + 7) / 8; }
-
-}  // namespace
-
-CiphertextCheck::CiphertextCheck(int keyBits, std::string_view modulusText) : m_modulus(blockBytesOf(keyBits), 0) {
+CiphertextCheck::CiphertextCheck(int keyBits, std::string_view modulusText)
+    : m_modulus(static_cast<std::size_t>(cipherBlockBytes(keyBits)), 0) {
     // Hexadecimal digits from the least significant end, two to a byte.
     std::size_t digit = 0;
     for (auto c = modulusText.rbegin(); c != modulusText.rend(); ++c, ++digit) {
@@ -35,15 +31,14 @@ bool CiphertextCheck::fits(std::span<const unsigned char> ciphertext) const {
 }
 
 bool announcedSizeFits(std::uint32_t size, std::size_t length, int keyBits) {
-    const std::size_t plainBlock = blockBytesOf(keyBits) - 1;
+    const auto plainBlock = static_cast<std::size_t>(plainBlockBytes(keyBits));
     const std::uint64_t recordLength = std::uint64_t{size} + RecordSizeField;
     return recordLength <= length && recordLength + plainBlock > length;
 }
 
 bool isSoundRecord(std::span<const unsigned char> record, int keyBits) {
     if (record.size() < static_cast<std::size_t>(RecordSizeField)) return false;
-    std::uint32_t size = 0;
-    for (int i = RecordSizeField - 1; i >= 0; --i) size = (size << 8) | record[static_cast<std::size_t>(i)];
+    const std::uint32_t size = recordSizeOf(record.data());
     if (!announcedSizeFits(size, record.size(), keyBits)) return false;
     const auto padding = record.subspan(RecordSizeField + static_cast<std::size_t>(size));
     return std::all_of(padding.begin(), padding.end(), [](unsigned char b) { return b == 0; });

@@ -6,15 +6,13 @@
 ReadOutcome readRecord(InputFile& file, FileBytes& record) {
     const ReadOutcome outcome = readIntoMemory(file, RecordSizeField, record);
     if (outcome != ReadOutcome::Read) return outcome;
-    const auto size = static_cast<std::uint32_t>(record.length - RecordSizeField);
-    for (int i = 0; i < RecordSizeField; ++i) record.bytes[i] = static_cast<unsigned char>(size >> (8 * i));
+    putRecordSize(static_cast<std::uint32_t>(record.length - RecordSizeField), record.bytes.get());
     return outcome;
 }
 
 std::span<const unsigned char> recordPayload(const unsigned char* record, int length) {
     if (record == nullptr || length <= RecordSizeField) return {};
-    std::uint32_t size = 0;
-    for (int i = RecordSizeField - 1; i >= 0; --i) size = (size << 8) | record[i];
+    const std::uint32_t size = recordSizeOf(record);
     // The end wraps like the 32-bit sum it is: a size of 2^32 - 4 or more ends
     // before the payload starts and gives nothing.
     const std::uint32_t end = static_cast<std::uint32_t>(RecordSizeField) + size;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "app/files/input_file.h"
-#include "rsa/block_layout.h"
+#include "app/files/record_size.h"
 
 // Reads the file into a record. S is the number of bytes actually read (the
 // size at opening, or less when the file shrank meanwhile). The caller has made

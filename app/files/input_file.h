@@ -1,5 +1,9 @@
 #pragma once
 // A file opened by name for binary reading, and reading it whole into memory.
+// An input is read to its end whatever size the file system reports for it:
+// a file that reports no bytes (those of /proc) is read whole when it is
+// opened, and a block device gives the size of the device. Character devices
+// (/dev/zero, /dev/urandom, terminals) are refused: they have no end to read to.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,14 +13,22 @@
 #include "app/files/file_descriptor.h"
 #include "bignum/storage.h"
 
+// The most bytes any input may have: the record's and the engine's lengths
+// are 32-bit signed ints. A file that reports no size is read at opening up to
+// one byte past this; when it has more, its size() says that much and the
+// callers refuse it as too large.
+inline constexpr std::int64_t LargestInput = 0x7fffffff;
+
 class InputFile {
 public:
     // Opens `name` (relative names against the working directory) for reading;
-    // nothing when it cannot be opened or names a directory, a FIFO or a
-    // socket. Never waits for a FIFO's writer.
-    static std::optional<InputFile> open(const std::string& name);
+    // nothing when it cannot be opened or names a directory, a FIFO, a socket
+    // or a character device, or a file without a reported size cannot be
+    // held in memory. Never waits for a FIFO's writer. `largestUnsized` is the
+    // limit above, lowered by the tests.
+    static std::optional<InputFile> open(const std::string& name, std::int64_t largestUnsized = LargestInput);
 
-    // The file's size in bytes as the file system gave it at opening.
+    // The file's size in bytes at opening (see above).
     std::int64_t size() const { return m_size; }
     // The opened file's device and inode: outputs are compared with it.
     const FileIdentity& identity() const { return m_identity; }
@@ -32,10 +44,12 @@ public:
 private:
     InputFile(FileDescriptor fd, std::int64_t size, FileIdentity identity)
         : m_fd(std::move(fd)), m_size(size), m_identity(identity) {}
+    bool readWhole(std::int64_t largest);
 
     FileDescriptor m_fd;
     std::int64_t m_size;
     FileIdentity m_identity;
+    MallocBytes m_held;  // the bytes of a file without a reported size
 };
 
 // A file's bytes in memory: `length` bytes, then one zero byte that is not

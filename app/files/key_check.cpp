@@ -2,12 +2,15 @@
 
 #include <bit>
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+#include "app/files/key_sizes.h"
+#include "bignum/bignum.h"
+#include "rsa/block_layout.h"
+
+namespace {
+
+bool endsEven(std::string_view hexText) { return hexDigitValue(hexText.back()) % 2 == 0; }
+
+}  // namespace
 
 bool isHexadecimalText(std::string_view text) {
     if (text.empty()) return false;
@@ -23,11 +26,19 @@ int hexBitLength(std::string_view hexText) {
     return lead + 4 * static_cast<int>(hexText.size() - first - 1);
 }
 
-KeyFault keyFault(int keyBits, std::string_view exponentText, std::string_view modulusText) {
-    if (!isHexadecimalText(exponentText) || !isHexadecimalText(modulusText)) return KeyFault::NotHexadecimal;
-    const int blockBits = (keyBits + 7) / 8 * 8;
-    const int bits = hexBitLength(modulusText);
-    if (bits <= blockBits - 8 || bits > blockBits) return KeyFault::ModulusSize;
-    if (hexDigitValue(modulusText.back()) % 2 == 0) return KeyFault::EvenModulus;
+KeyFault keyFault(int keyBits, KeyRole role, std::string_view exponentText, std::string_view modulusText) {
+    if (!isHexadecimalText(exponentText)) return KeyFault::ExponentNotHexadecimal;
+    if (!isHexadecimalText(modulusText)) return KeyFault::ModulusNotHexadecimal;
+    const int blockBits = 8 * cipherBlockBytes(keyBits);
+    const int modulusBits = hexBitLength(modulusText);
+    if (modulusBits <= blockBits - 8 || modulusBits > blockBits) return KeyFault::ModulusSize;
+    if (endsEven(modulusText)) return KeyFault::EvenModulus;
+    const std::size_t longest = static_cast<std::size_t>(keyTextChars(keyBits));
+    if (modulusText.size() > longest) return KeyFault::ModulusTooLong;
+    if (exponentText.size() > longest) return KeyFault::ExponentTooLong;
+    const int exponentBits = hexBitLength(exponentText);
+    if (exponentBits == 0) return KeyFault::ExponentZero;
+    if (exponentBits == 1) return KeyFault::ExponentOne;
+    if (role == KeyRole::Public && endsEven(exponentText)) return KeyFault::EvenPublicExponent;
     return KeyFault::None;
 }

@@ -8,26 +8,23 @@
 namespace {
 
 constexpr char LineEnd[] = "\r\n";  // key files end each line as the log does
-constexpr std::size_t SizeLineChars = 7;  // a buffer of 8 with its terminator
-constexpr std::size_t KeyLineChars = 519;  // buffers of 520
-// The three reads take at most 7 + 519 + 519 characters, each at most two bytes
-// (CR LF), and one byte more is looked at: the rest of the file is never read.
-constexpr std::size_t BytesLookedAt = 2 * (SizeLineChars + 2 * KeyLineChars) + 1;
 
-// Characters of a file's bytes as a text-mode stream gives them: CR LF reads as LF.
+// Lines of a file's bytes as a text-mode stream gives them: CR LF reads as LF.
 class TextModeReader {
 public:
     explicit TextModeReader(std::string_view bytes) : m_bytes(bytes) {}
 
-    // Up to maxChars characters, stopping after a line feed or at the end.
-    std::string line(std::size_t maxChars) {
+    // The next line without its line end; empty at the end of the bytes.
+    std::string line() {
         std::string text;
-        while (text.size() < maxChars && m_next < m_bytes.size()) {
+        while (m_next < m_bytes.size()) {
             char c = m_bytes[m_next++];
             if (c == '\r' && m_next < m_bytes.size() && m_bytes[m_next] == '\n') c = m_bytes[m_next++];
-            text += c;
             if (c == '\n') break;
+            text += c;
         }
+        // A zero byte ends the text, as it ends the text the engine is given.
+        text.resize(std::min(text.size(), text.find('\0')));
         return text;
     }
 
@@ -44,22 +41,16 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 std::optional<KeyFileLines> readKeyFileLines(const std::string& path) {
     std::optional<InputFile> file = InputFile::open(path);
     if (!file) return std::nullopt;
-    std::string bytes(BytesLookedAt, '\0');
+    std::string bytes(KeyFileBytesRead, '\0');
     std::int64_t got = file->readFromStart(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(got));
     TextModeReader reader(bytes);
     KeyFileLines lines;
-    lines.size = reader.line(SizeLineChars);
-    lines.exponent = reader.line(KeyLineChars);
-    lines.modulus = reader.line(KeyLineChars);
+    lines.size = reader.line();
+    lines.exponent = reader.line();
+    lines.modulus = reader.line();
     return lines;
-}
-
-const KeySize* keySizeOfBits(long bits) {
-    for (const KeySize& size : KeySizes)
-        if (size.bits == bits) return &size;
-    return nullptr;
 }
 
 long keySizeOfLine(const std::string& line) {
@@ -74,15 +65,14 @@ long keySizeOfLine(const std::string& line) {
     return negative ? -value : value;
 }
 
-std::string keyTextOfLine(std::string line, std::size_t maxChars) {
-    // A zero byte ends the text, as it ends the text the engine is given.
-    line.resize(std::min(line.size(), line.find('\0')));
-    if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    }
-    if (line.size() > maxChars) line.resize(maxChars);
-    return line;
+KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes) {
+    std::optional<KeyFileLines> lines = readKeyFileLines(path);
+    if (!lines) return {KeyFault::Unreadable, nullptr, {}, {}};
+    const KeySize* size = keySizeOfBits(keySizeOfLine(lines->size));
+    if (size == nullptr || (sizes == KeySizesTaken::Window && !size->inWindow))
+        return {KeyFault::NotAKeySize, nullptr, {}, {}};
+    const KeyFault fault = keyFault(size->bits, role, lines->exponent, lines->modulus);
+    return {fault, size, std::move(lines->exponent), std::move(lines->modulus)};
 }
 
 std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus) {

@@ -5,32 +5,21 @@
 #include <optional>
 #include <string>
 
-// The key sizes a key file may hold, smallest first, each with its line 1.
-struct KeySize {
-    int bits;
-    const char* text;
-};
-inline constexpr KeySize KeySizes[] = {
-    {512, "512"},
-    {1024, "1024"},
-    {1536, "1536"},
-    {2048, "2048"},
-};
+#include "app/files/key_check.h"
+#include "app/files/key_sizes.h"
 
-// The key size of `bits` bits, or nullptr when it is none of KeySizes.
-const KeySize* keySizeOfBits(long bits);
-
-// The raw lines as read, each with its line feed when the read reached one.
+// The first three lines, each without its line end. A CR before an LF is
+// dropped, so files written here or on Windows read the same; a line past the
+// end of the file is empty; a zero byte ends a line's text. Lines are read
+// whole (a key file is a few hundred bytes; only its first KeyFileBytesRead
+// bytes are looked at), so a line longer than its key allows is seen as such.
 struct KeyFileLines {
     std::string size;
     std::string exponent;
     std::string modulus;
 };
+inline constexpr std::size_t KeyFileBytesRead = 64 * 1024;
 
-// Reads the first three lines the way fgets reads a text file: line 1 takes at
-// most 7 characters, lines 2 and 3 at most 519 each (the rest of a longer line
-// goes to the next read), and a CR before an LF is dropped, so files written
-// here or on Windows read the same. A line past the end of the file is empty.
 // Nothing when the file cannot be opened or read as a file (a folder).
 std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
 
@@ -38,9 +27,21 @@ std::optional<KeyFileLines> readKeyFileLines(const std::string& path);
 // space, an optional sign, digits); 0 when there are no digits.
 long keySizeOfLine(const std::string& line);
 
-// The key text of line 2 or 3: cut at a zero byte, its line end dropped,
-// then cut after maxChars.
-std::string keyTextOfLine(std::string line, std::size_t maxChars);
+// A key file's key as read, and what its check found.
+struct KeyFileCheck {
+    KeyFault fault = KeyFault::None;
+    const KeySize* size = nullptr;  // line 1's size, when it is one of the sizes taken
+    std::string exponent;           // lines 2 and 3
+    std::string modulus;
+};
+
+// Which sizes a reader takes: every size, or those the window offers.
+enum class KeySizesTaken { Every, Window };
+
+// Reads a key file and checks it (keyFault) as a key of `role`: Unreadable,
+// NotAKeySize for a line 1 that is none of the sizes taken, or the texts'
+// fault.
+KeyFileCheck checkKeyFile(const std::string& path, KeyRole role, KeySizesTaken sizes = KeySizesTaken::Every);
 
 // The bytes of a key file.
 std::string keyFileBytes(const std::string& sizeText, const std::string& exponent, const std::string& modulus);

@@ -9,12 +9,20 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+
+#include "app/files/interrupt_cleanup.h"
+#include "app/files/write_faults.h"
 
 namespace {
 
 // One system call may not write more than this; larger spans go in pieces.
 constexpr std::size_t LargestWrite = std::size_t{1} << 30;
 constexpr int TemporaryNameTries = 100;
+// Every temporary starts so: nobody but its owner can open it.
+constexpr mode_t TemporaryMode = 0600;
+// When the process's umask cannot be read.
+constexpr mode_t UsualUmask = 022;
 
 // A short name of the mkstemp kind, ".ts" and six random letters or digits:
 // it fits beside a target whose own name takes the whole 255 bytes.
@@ -33,16 +41,27 @@ std::string temporaryName() {
     return name;
 }
 
-// The mode of a new file, and the bits it keeps of the file it replaces.
-mode_t newFileMode(FileAccess access) { return access == FileAccess::OwnerOnly ? 0600 : 0666; }
+// The process's umask, read where reading it changes nothing (umask() would
+// set it, racing with other threads that create files).
+mode_t currentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) return UsualUmask;
+    unsigned mask = UsualUmask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+    return static_cast<mode_t>(mask);
+}
+
+// The bits of the replaced file's mode that the new file keeps.
 mode_t keptModeBits(FileAccess access) { return access == FileAccess::OwnerOnly ? 0600 : 0777; }
 
-bool writeAll(int fd, const unsigned char* bytes, std::size_t count, off_t at) {
+bool writeAll(int fd, const unsigned char* bytes, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const std::size_t piece = std::min(count - done, LargestWrite);
-        const ssize_t wrote = at < 0 ? ::write(fd, bytes + done, piece)
-                                     : ::pwrite(fd, bytes + done, piece, at + static_cast<off_t>(done));
+        if (!writeStepGoesAhead()) return false;
+        const ssize_t wrote = ::write(fd, bytes + done, std::min(count - done, LargestWrite));
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return false;
         done += static_cast<std::size_t>(wrote);
@@ -53,18 +72,39 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t count, off_t at) {
 }  // namespace
 
 std::optional<OutputFile> OutputFile::create(const std::string& name, FileAccess access) {
+    return createWithTemporary(name, access, {});
+}
+
+std::optional<OutputFile> OutputFile::createWithTemporary(const std::string& name, FileAccess access,
+                                                          const std::string& temporaryName) {
     OutputFile output;
-    if (!output.openTarget(name)) return std::nullopt;
     output.m_access = access;
-    if (!output.m_inPlace && !output.makeTemporaryFile(access)) return std::nullopt;
+    if (!output.openTarget(name)) return std::nullopt;
+    if (!output.m_inPlace && !output.makeTemporaryFile(temporaryName)) return std::nullopt;
     return output;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this == &other) return *this;
+    dropTemporary();
+    m_name = std::move(other.m_name);
+    m_existing = other.m_existing;
+    m_target = std::move(other.m_target);
+    m_temp = std::move(other.m_temp);
+    m_tempName = std::exchange(other.m_tempName, {});
+    m_tracked = std::exchange(other.m_tracked, -1);
+    m_access = other.m_access;
+    m_inPlace = other.m_inPlace;
+    m_failed = other.m_failed;
+    m_flushed = other.m_flushed;
+    m_committed = other.m_committed;
+    return *this;
 }
 
 // Finds the target's folder and name, and opens an existing target for
 // writing, without truncating it: that both tells whether the user may write
-// it and which file it is. A FIFO or a device is then written directly; a file
-// with other names (hard links) is written in place at commit, so those names
-// keep the same content.
+// it and which file it is. A FIFO or a device is then written directly (it
+// cannot be replaced by a rename); a regular file only lends its owner and mode.
 bool OutputFile::openTarget(const std::string& name) {
     std::optional<TargetName> resolved = resolveTargetName(name);
     if (!resolved) return false;
@@ -77,11 +117,8 @@ bool OutputFile::openTarget(const std::string& name) {
     if (!target.isOpen()) return errno == ENOENT;
     struct stat info {};
     if (::fstat(target.get(), &info) != 0) return false;
-    m_existing = FileIdentity{info.st_dev, info.st_ino};
-    if (S_ISREG(info.st_mode)) {
-        if (info.st_nlink > 1) m_target = std::move(target);
-        return true;
-    }
+    m_existing = Replaced{{info.st_dev, info.st_ino}, info.st_uid, info.st_gid, info.st_mode};
+    if (S_ISREG(info.st_mode)) return true;
     const int flags = ::fcntl(target.get(), F_GETFL);
     if (flags < 0 || ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
     m_target = std::move(target);
@@ -89,53 +126,55 @@ bool OutputFile::openTarget(const std::string& name) {
     return true;
 }
 
-// The temporary file is new (O_EXCL), so it is no other file. It takes the
-// owner and mode of the file it replaces, as a file truncated in place would
-// keep them; a secret never gets more than owner access.
-bool OutputFile::makeTemporaryFile(FileAccess access) {
+// The temporary file is new (O_EXCL), so it is no other file, and owner-only
+// until commit; the interrupt cleanup knows it from the start (an interrupt
+// between its creation and its tracking waits for the tracking).
+bool OutputFile::makeTemporaryFile(const std::string& fixedName) {
+    InterruptsDeferred untilTracked;
     for (int attempt = 0; attempt < TemporaryNameTries && !m_temp.isOpen(); ++attempt) {
-        m_tempName = temporaryName();
-        m_temp = FileDescriptor(
-            ::openat(m_name.folder.get(), m_tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     newFileMode(access)));
-        if (!m_temp.isOpen() && errno != EEXIST) break;
+        m_tempName = fixedName.empty() ? temporaryName() : fixedName;
+        m_temp = FileDescriptor(::openat(m_name.folder.get(), m_tempName.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TemporaryMode));
+        if (!m_temp.isOpen() && (errno != EEXIST || !fixedName.empty())) break;
     }
     if (!m_temp.isOpen()) {
         m_tempName.clear();
         return false;
     }
-    struct stat replaced {};
-    if (m_existing && ::fstatat(m_name.folder.get(), m_name.leaf.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-        FileIdentity{replaced.st_dev, replaced.st_ino} == *m_existing) {
-        // Giving the file to another owner needs privileges; without them the
-        // new file stays the user's own and only the mode follows.
-        if (::fchown(m_temp.get(), replaced.st_uid, replaced.st_gid) != 0) {
-        }
-        ::fchmod(m_temp.get(), replaced.st_mode & keptModeBits(access));
-    }
+    m_tracked = trackTemporary(m_name.folder.get(), m_tempName.c_str());
     return true;
 }
 
-OutputFile::~OutputFile() {
+void OutputFile::dropTemporary() {
     if (!m_tempName.empty() && m_name.folder.isOpen()) ::unlinkat(m_name.folder.get(), m_tempName.c_str(), 0);
+    untrackTemporary(std::exchange(m_tracked, -1));
+    m_tempName.clear();
 }
 
-bool OutputFile::landsOn(const FileIdentity& file) const { return m_existing && *m_existing == file; }
+OutputFile::~OutputFile() { dropTemporary(); }
+
+void OutputFile::keepTemporary() {
+    untrackTemporary(std::exchange(m_tracked, -1));
+    m_tempName.clear();
+    m_temp.close();
+    m_failed = true;
+}
+
+bool OutputFile::landsOn(const FileIdentity& file) const { return m_existing && m_existing->identity == file; }
 
 bool OutputFile::sharesTargetWith(const OutputFile& other) const {
-    return m_name.samePlaceAs(other.m_name) || (m_existing && m_existing == other.m_existing);
+    return m_name.samePlaceAs(other.m_name) ||
+           (m_existing && other.m_existing && m_existing->identity == other.m_existing->identity);
 }
 
 void OutputFile::write(std::span<const unsigned char> bytes) {
     if (m_failed || bytes.empty()) return;
-    const int fd = m_inPlace ? m_target.get() : m_temp.get();
-    m_failed = !writeAll(fd, bytes.data(), bytes.size(), -1);
-    m_written += bytes.size();
+    m_failed = !writeAll(m_inPlace ? m_target.get() : m_temp.get(), bytes.data(), bytes.size());
     m_flushed = false;
 }
 
 bool OutputFile::flush() {
-    if (!m_failed && !m_flushed && !m_inPlace) m_failed = ::fsync(m_temp.get()) != 0;
+    if (!m_failed && !m_flushed && !m_inPlace) m_failed = !writeStepGoesAhead() || ::fsync(m_temp.get()) != 0;
     m_flushed = !m_failed;
     return !m_failed;
 }
@@ -143,41 +182,33 @@ bool OutputFile::flush() {
 bool OutputFile::commit() {
     if (m_committed) return true;
     if (!flush()) return false;
-    if (m_inPlace)
-        m_committed = m_target.close();
-    else if (m_target.isOpen())
-        m_committed = copyIntoTarget();
-    else
-        m_committed = renameIntoPlace();
+    m_committed = m_inPlace ? m_target.close() : giveFinalMode() && renameIntoPlace();
     m_failed = !m_committed;
     return m_committed;
 }
 
-// The whole temporary file over the start of the target, then the target cut
-// to that length and flushed. A secret's file loses any access but the owner's.
-bool OutputFile::copyIntoTarget() {
-    struct stat info {};
-    if (m_access == FileAccess::OwnerOnly &&
-        (::fstat(m_target.get(), &info) != 0 || ::fchmod(m_target.get(), info.st_mode & keptModeBits(m_access)) != 0))
-        return false;
-    std::array<unsigned char, 1 << 16> piece {};
-    for (std::size_t done = 0; done < m_written;) {
-        const ssize_t got = ::pread(m_temp.get(), piece.data(), std::min(piece.size(), m_written - done),
-                                    static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || !writeAll(m_target.get(), piece.data(), static_cast<std::size_t>(got), static_cast<off_t>(done)))
-            return false;
-        done += static_cast<std::size_t>(got);
+// Only now that every byte is on the disk: the owner and mode of the file it
+// replaces, as a file truncated in place would keep them, or the usual mode of
+// a new file; a secret never gets more than owner access.
+bool OutputFile::giveFinalMode() {
+    mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666 & ~currentUmask();
+    if (m_existing) {
+        // Giving the file to another owner needs privileges; without them the
+        // new file stays the user's own and only the mode follows.
+        if (::fchown(m_temp.get(), m_existing->owner, m_existing->group) != 0) {
+        }
+        mode = m_existing->mode & keptModeBits(m_access);
     }
-    return ::ftruncate(m_target.get(), static_cast<off_t>(m_written)) == 0 && ::fsync(m_target.get()) == 0 &&
-           m_target.close();
+    return ::fchmod(m_temp.get(), mode) == 0;
 }
 
 // The rename is made durable by flushing the folder too. That last step is
 // best effort: the new file is complete and in place already.
 bool OutputFile::renameIntoPlace() {
-    if (!m_temp.close() || ::renameat(m_name.folder.get(), m_tempName.c_str(), m_name.folder.get(), m_name.leaf.c_str()) != 0)
+    if (!m_temp.close() || !writeStepGoesAhead() ||
+        ::renameat(m_name.folder.get(), m_tempName.c_str(), m_name.folder.get(), m_name.leaf.c_str()) != 0)
         return false;
+    untrackTemporary(std::exchange(m_tracked, -1));
     m_tempName.clear();
     FileDescriptor folder(::openat(m_name.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen()) ::fsync(folder.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/files/record_size.h"
 #include "rsa/block_layout.h"
 
 namespace {

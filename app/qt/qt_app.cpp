@@ -18,11 +18,9 @@ void CTessarinApp::InitApplication(QCoreApplication& application) {
 
 bool CTessarinApp::InitInstance() {
     TessarinWindow window;
-    m_pMainWnd = &window;
     std::vector<std::string> files = commandLineFiles(QCoreApplication::arguments());
     if (!files.empty()) window.dialog().OnDropAttached(files);
     window.exec();
-    m_pMainWnd = nullptr;
     return false;
 }
 

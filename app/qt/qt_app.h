@@ -8,7 +8,6 @@
 #include <vector>
 
 class QCoreApplication;
-class QWidget;
 
 class CTessarinApp {
 public:
@@ -20,9 +19,6 @@ public:
     // its attached-file list, runs it until it closes and returns false: there
     // is nothing more to run.
     bool InitInstance();
-
-private:
-    QWidget* m_pMainWnd = nullptr;  // the main window while it runs
 };
 
 // The files named on the command line after the program (a file manager

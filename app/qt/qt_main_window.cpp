@@ -308,13 +308,13 @@ void TessarinWindow::setMaxLength(int controlId, int limit) {
 }
 
 // The key-size radios are the only radio group; the group keeps one checked.
-void TessarinWindow::checkRadio(int, int, int checkedId) {
+void TessarinWindow::checkRadio(int checkedId) {
     onThreadOf(this, [&] {
         if (QAbstractButton* radio = m_keySizeRadios->button(checkedId)) radio->setChecked(true);
     });
 }
 
-int TessarinWindow::checkedRadio(int, int) const {
+int TessarinWindow::checkedRadio() const {
     return onThreadOf(this, [&] { return std::max(m_keySizeRadios->checkedId(), 0); });
 }
 

@@ -45,8 +45,8 @@ public:
     std::string text(int controlId) const override;
     void setText(int controlId, const std::string& text) override;
     void setMaxLength(int controlId, int limit) override;
-    void checkRadio(int firstId, int lastId, int checkedId) override;
-    int checkedRadio(int firstId, int lastId) const override;
+    void checkRadio(int checkedId) override;
+    int checkedRadio() const override;
     int listCount() const override;
     std::string listText(int index) const override;
     void listAdd(const std::string& text) override;

@@ -3,14 +3,17 @@
 // portable kernel, with each row of products in assembly: the low and the
 // high halves of a row's products go up two independent carry chains (the
 // carry and the overflow flag), which the CPU runs side by side, and every
-// limb count up to 32 gets its own fully unrolled rows.
+// limb count up to 64 gets its own fully unrolled rows.
 //
 // Squarings from 16 limbs up have a product of their own.
 //
-// Moduli up to 2048 bits: the key sizes, their primes and the CRT halves.
+// Moduli up to 4096 bits: the key sizes, their primes and the CRT halves.
+// Nothing branches on the values: the rows run the same for every operand,
+// and the final subtraction is masked (subtractIfAtLeast).
 // Compiled for BMI2 and ADX through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <array>
@@ -113,7 +116,7 @@ ADX_TARGET void addRowOfLength(uint64_t* t, const uint64_t* x, uint64_t y) {
 
 using RowFunction = void (*)(uint64_t*, const uint64_t*, uint64_t);
 
-constexpr int MaxLimbs = 32;  // 2048 bits
+constexpr int MaxLimbs = 64;  // 4096 bits
 
 template <std::size_t... I>
 constexpr std::array<RowFunction, sizeof...(I)> rowTable(std::index_sequence<I...>) {
@@ -187,8 +190,11 @@ class AdxKernel final : public WordMontgomeryKernel {
 public:
     const char* name() const override { return "adx"; }
     bool runsOnThisCpu() const override {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+        // Leaf 7 of cpuid directly: clang 14 knows no "adx" for
+        // __builtin_cpu_supports.
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+        return (ebx & bit_BMI2) != 0 && (ebx & bit_ADX) != 0;
     }
     int maxModulusBits() const override { return 64 * MaxLimbs; }
 

@@ -2,7 +2,7 @@
 // limbs, eight to a 512-bit register, word-by-word Montgomery reduction with
 // the whole row of products and reductions done in vector registers.
 //
-// Layout: with K registers per residue (2..5) and p lanes used in each
+// Layout: with K registers per residue (2..10) and p lanes used in each
 // (n = K * p limbs), limb l lives in register l % K, lane l / K; in memory at
 // word 8 * (l % K) + l / K. Dropping the lowest limb (the division by 2^52
 // of each reduction step) then moves every limb to the register below,
@@ -18,6 +18,9 @@
 // Every loop over registers or renamings is unrolled (GCC would not unroll
 // those of three or more passes by itself), so that the accumulators are
 // registers, not memory, and every index is a constant.
+//
+// Nothing branches on the values: every product takes the same steps, and
+// the final carry pass resolves its rare ripple with bit masks (normalize).
 //
 // Compiled for AVX-512 through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
@@ -36,7 +39,7 @@ constexpr int LimbBits = 52;
 constexpr uint64_t LimbMask = (uint64_t{1} << LimbBits) - 1;
 constexpr int Lanes = 8;
 constexpr int MinRegisters = 2;
-constexpr int MaxRegisters = 6;
+constexpr int MaxRegisters = 10;  // 80 limbs: moduli up to 4158 bits
 // Cycles one step waits on the one before with an all-ones lowest limb: the
 // broadcast of the lowest limb, a multiply-add and an addition.
 constexpr int ChainCycles = 8;
@@ -48,8 +51,8 @@ constexpr int ChainCycles = 8;
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#define IFMA_TARGET __attribute__((target("avx512f,avx512ifma")))
-#define IFMA_INLINE __attribute__((target("avx512f,avx512ifma"), always_inline)) inline
+#define IFMA_TARGET __attribute__((target("avx512f,avx512ifma,bmi2")))
+#define IFMA_INLINE __attribute__((target("avx512f,avx512ifma,bmi2"), always_inline)) inline
 
 // Values every step of one multiplication reads.
 template <int K>
@@ -70,7 +73,7 @@ struct StepConstants {
 //
 // Every limb is kept as an unnormalized 64-bit sum: each step adds at most four
 // 52-bit halves and a small carry to it, and it stays in the accumulator for at
-// most n steps, so with n <= 48 it stays below 2^61.
+// most n steps, so with n <= 80 it stays below 2^61.
 //
 // AllOnes: m = -1 mod 2^52, so q is the lowest limb itself (the multiply-adds
 // read only the low 52 bits of each operand).
@@ -101,7 +104,7 @@ IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, u
     LOGICAL(1) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(1), c.m[1], qAll),
                                   _mm512_add_epi64(_mm512_madd52hi_epu64(x, c.m[0], qAll), carry));
     // The registers further up are needed only in later steps.
-    #pragma GCC unroll 8
+    #pragma GCC unroll 16
     for (int j = 2; j < K; ++j) {
         x = _mm512_madd52hi_epu64(_mm512_madd52lo_epu64(zero, c.a[j], b), c.a[j - 1], b);
         LOGICAL(j) = _mm512_add_epi64(_mm512_madd52lo_epu64(LOGICAL(j), c.m[j], qAll),
@@ -114,27 +117,63 @@ IFMA_INLINE void reductionStep(__m512i* acc, const StepConstants<K>& c, int u, u
 #undef LOGICAL
 }
 
-// Carries every limb's bits above 52 into the next limb until all limbs are
-// below 2^52. One round almost always suffices: a second is needed only when
-// a limb ends within 2^12 of 2^52. Limb l + 1 is in register l % K + 1, same
-// lane, or, from the top register, in register 0 one lane up. The value is
-// below R, so nothing carries out of the top limb.
+// One carry round: every limb keeps its low 52 bits and passes the bits above
+// to the next limb. Limb l + 1 is in register l % K + 1, same lane, or, from
+// the top register, in register 0 one lane up.
+template <int K>
+IFMA_INLINE void carryRound(__m512i* acc, __m512i zero, __m512i limbMask) {
+    __m512i carries[K];
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) {
+        carries[j] = _mm512_srli_epi64(acc[j], LimbBits);
+        acc[j] = _mm512_and_si512(acc[j], limbMask);
+    }
+    acc[0] = _mm512_add_epi64(acc[0], _mm512_alignr_epi64(carries[K - 1], zero, Lanes - 1));
+    #pragma GCC unroll 16
+    for (int j = 1; j < K; ++j) acc[j] = _mm512_add_epi64(acc[j], carries[j - 1]);
+}
+
+// The limbs of register j sit at bits j, j + K, j + 2K, ... of a mask in limb
+// order (bit l for limb l = lane * K + j); these are those positions within
+// the low (high = false) or the high 64 bits.
+constexpr uint64_t limbPositions(int K, int j, bool high) {
+    uint64_t positions = 0;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        const int bit = lane * K + j - (high ? 64 : 0);
+        if (bit >= 0 && bit < 64) positions |= uint64_t{1} << bit;
+    }
+    return positions;
+}
+
+// Brings every limb below 2^52 in the same steps whatever the values (the
+// value is below R, so nothing carries out of the top limb). Limbs start
+// below 2^61: after one carry round each is below 2^52 + 2^9, so a limb at or
+// above 2^52 passes on exactly one, and a limb at 2^52 - 1 passes on the one
+// it receives. That ripple is an addition of bit masks in limb order: with G
+// the limbs at or above 2^52 and P those at 2^52 - 1, the limbs that receive
+// a carry are ((G << 1) + P) ^ P.
 template <int K>
 IFMA_INLINE void normalize(__m512i* acc, __m512i zero, __m512i limbMask) {
-    for (;;) {
-        __m512i carries[K];
-        #pragma GCC unroll 8
-        for (int j = 0; j < K; ++j) {
-            carries[j] = _mm512_srli_epi64(acc[j], LimbBits);
-            acc[j] = _mm512_and_si512(acc[j], limbMask);
-        }
-        acc[0] = _mm512_add_epi64(acc[0], _mm512_alignr_epi64(carries[K - 1], zero, Lanes - 1));
-        #pragma GCC unroll 8
-        for (int j = 1; j < K; ++j) acc[j] = _mm512_add_epi64(acc[j], carries[j - 1]);
-        __mmask8 over = 0;
-        #pragma GCC unroll 8
-        for (int j = 0; j < K; ++j) over |= _mm512_cmpgt_epu64_mask(acc[j], limbMask);
-        if (over == 0) return;
+    carryRound<K>(acc, zero, limbMask);
+    using u128 = unsigned __int128;
+    u128 generate = 0, propagate = 0;
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) {
+        const uint64_t g = _mm512_cmpgt_epu64_mask(acc[j], limbMask), p = _mm512_cmpeq_epu64_mask(acc[j], limbMask);
+        const uint64_t low = limbPositions(K, j, false), high = limbPositions(K, j, true);
+        const int lowCount = __builtin_popcountll(low);
+        generate |= _pdep_u64(g, low) | static_cast<u128>(_pdep_u64(g >> lowCount, high)) << 64;
+        propagate |= _pdep_u64(p, low) | static_cast<u128>(_pdep_u64(p >> lowCount, high)) << 64;
+    }
+    const u128 receives = ((generate << 1) + propagate) ^ propagate;
+    const __m512i one = _mm512_srli_epi64(limbMask, LimbBits - 1);
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) {
+        const uint64_t low = limbPositions(K, j, false), high = limbPositions(K, j, true);
+        const int lowCount = __builtin_popcountll(low);
+        const auto k = static_cast<__mmask8>(_pext_u64(static_cast<uint64_t>(receives), low) |
+                                             _pext_u64(static_cast<uint64_t>(receives >> 64), high) << lowCount);
+        acc[j] = _mm512_and_si512(_mm512_mask_add_epi64(acc[j], k, acc[j], one), limbMask);
     }
 }
 
@@ -146,7 +185,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
     StepConstants<K> c;
     __m512i acc[K];
     c.zero = _mm512_setzero_si512();
-    #pragma GCC unroll 8
+    #pragma GCC unroll 16
     for (int j = 0; j < K; ++j) {
         c.a[j] = _mm512_loadu_si512(a + Lanes * j);
         c.m[j] = _mm512_loadu_si512(m + Lanes * j);
@@ -160,7 +199,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
     // Limb i = lane * K + u of b is at word u * 8 + lane. After K steps the
     // renaming is back where it started, so the lane loop needs no bookkeeping.
     for (int lane = 0; lane < p; ++lane) {
-        #pragma GCC unroll 8
+        #pragma GCC unroll 16
         for (int u = 0; u < K; ++u) {
             uint64_t bi = b[u * Lanes + lane];
             uint64_t bNext = u + 1 < K ? b[(u + 1) * Lanes + lane] : (lane + 1 < p ? b[lane + 1] : 0);
@@ -168,7 +207,7 @@ IFMA_TARGET void multiplyK(uint64_t* r, const uint64_t* a, const uint64_t* b, co
         }
     }
     normalize<K>(acc, c.zero, c.limbMask);
-    #pragma GCC unroll 8
+    #pragma GCC unroll 16
     for (int j = 0; j < K; ++j) _mm512_storeu_si512(r + Lanes * j, acc[j]);
 }
 
@@ -181,7 +220,7 @@ IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t*
     StepConstants<K> c1, c2;
     __m512i acc1[K], acc2[K];
     c1.zero = c2.zero = _mm512_setzero_si512();
-    #pragma GCC unroll 8
+    #pragma GCC unroll 16
     for (int j = 0; j < K; ++j) {
         c1.a[j] = _mm512_loadu_si512(a1 + Lanes * j);
         c1.m[j] = _mm512_loadu_si512(m1 + Lanes * j);
@@ -198,7 +237,7 @@ IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t*
     acc1[0] = _mm512_madd52lo_epu64(c1.zero, c1.a[0], _mm512_set1_epi64(static_cast<long long>(b1[0])));
     acc2[0] = _mm512_madd52lo_epu64(c2.zero, c2.a[0], _mm512_set1_epi64(static_cast<long long>(b2[0])));
     for (int lane = 0; lane < p; ++lane) {
-        #pragma GCC unroll 8
+        #pragma GCC unroll 16
         for (int u = 0; u < K; ++u) {
             const int at = u * Lanes + lane;
             const int next = u + 1 < K ? (u + 1) * Lanes + lane : lane + 1;
@@ -209,11 +248,29 @@ IFMA_TARGET void multiplyPairK(uint64_t* r1, const uint64_t* a1, const uint64_t*
     }
     normalize<K>(acc1, c1.zero, c1.limbMask);
     normalize<K>(acc2, c2.zero, c2.limbMask);
-    #pragma GCC unroll 8
+    #pragma GCC unroll 16
     for (int j = 0; j < K; ++j) {
         _mm512_storeu_si512(r1 + Lanes * j, acc1[j]);
         _mm512_storeu_si512(r2 + Lanes * j, acc2[j]);
     }
+}
+
+// out = entry `index` of the table, every entry read: K registers of each
+// entry masked by whether it is the one, or-ed together.
+template <int K>
+IFMA_TARGET void selectK(uint64_t* out, const uint64_t* table, int entries, int index) {
+    __m512i acc[K];
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) acc[j] = _mm512_setzero_si512();
+    const __m512i wanted = _mm512_set1_epi64(index);
+    for (int e = 0; e < entries; ++e) {
+        const __mmask8 take = _mm512_cmpeq_epi64_mask(_mm512_set1_epi64(e), wanted);
+        const uint64_t* entry = table + static_cast<std::size_t>(e) * K * Lanes;
+        #pragma GCC unroll 16
+        for (int j = 0; j < K; ++j) acc[j] = _mm512_mask_or_epi64(acc[j], take, acc[j], _mm512_loadu_si512(entry + Lanes * j));
+    }
+    #pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) _mm512_storeu_si512(out + Lanes * j, acc[j]);
 }
 
 #pragma GCC diagnostic pop
@@ -223,7 +280,8 @@ public:
     const char* name() const override { return "ifma"; }
     bool runsOnThisCpu() const override {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma") &&
+               __builtin_cpu_supports("bmi2");
     }
     int limbBits() const override { return LimbBits; }
     // n = 8 * MaxRegisters limbs, and 4m <= R = 2^(52n).
@@ -280,6 +338,12 @@ public:
 
     bool interleavesPairs() const override { return true; }
 
+    void select(uint64_t* out, const uint64_t* table, int entries, int index,
+                const MontgomeryShape& shape) const override {
+        withRegisters(shape.storedWords / Lanes, false,
+                      [&]<int K, bool>() { selectK<K>(out, table, entries, index); });
+    }
+
     // Squarings take the interleaved product: a squaring of its own saves
     // nothing in this layout, where every register holds limbs of every size.
     void squarePair(uint64_t* r1, const uint64_t* a1, const MontgomeryModulus& m1, uint64_t* scratch1, uint64_t* r2,
@@ -304,7 +368,11 @@ private:
             case 3: run.template operator()<3, AllOnes>(); break;
             case 4: run.template operator()<4, AllOnes>(); break;
             case 5: run.template operator()<5, AllOnes>(); break;
-            default: run.template operator()<6, AllOnes>(); break;
+            case 6: run.template operator()<6, AllOnes>(); break;
+            case 7: run.template operator()<7, AllOnes>(); break;
+            case 8: run.template operator()<8, AllOnes>(); break;
+            case 9: run.template operator()<9, AllOnes>(); break;
+            default: run.template operator()<10, AllOnes>(); break;
         }
     }
 

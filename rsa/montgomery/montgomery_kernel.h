@@ -66,6 +66,12 @@ public:
         square(r1, a1, m1, scratch1);
         square(r2, a2, m2, scratch2);
     }
+    // out = entry `index` of a table of `entries` stored residues, one after
+    // another, read by touching every word of every entry with masks, so that
+    // neither the time nor the memory accesses depend on the index. By
+    // default word by word (selectEntry).
+    virtual void select(uint64_t* out, const uint64_t* table, int entries, int index,
+                        const MontgomeryShape& shape) const;
     // Whether multiplyPair and squarePair interleave the two, so that pairs
     // run faster than the same products one at a time.
     virtual bool interleavesPairs() const { return false; }

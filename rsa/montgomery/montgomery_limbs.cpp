@@ -1,5 +1,7 @@
 #include "rsa/montgomery/montgomery_limbs.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "bignum/storage.h"
@@ -87,12 +89,53 @@ void shiftInBit(uint64_t* r, int bit, const uint64_t* m, int n, int bits) {
         r[i] = ((r[i] << 1) | carry) & mask;
         carry = out;
     }
-    if (carry || atLeast(r, m, n)) subtractLimbs(r, m, n, bits);
+    subtractIfAtLeastSecret(r, carry != 0, m, n, bits);
+}
+
+// One pass finds the borrow of a - m, a second subtracts m masked by it:
+// no branch and no memory access depends on the values.
+void subtractIfAtLeastSecret(uint64_t* a, bool carry, const uint64_t* m, int n, int bits) {
+    uint64_t borrow = 0;
+    for (int i = 0; i < n; ++i) borrow = static_cast<uint64_t>((static_cast<u128>(a[i]) - m[i] - borrow) >> 127);
+    const uint64_t take = 0 - ((borrow ^ 1) | static_cast<uint64_t>(carry));
+    const uint64_t mask = limbMask(bits);
+    borrow = 0;
+    for (int i = 0; i < n; ++i) {
+        const u128 difference = static_cast<u128>(a[i]) - (m[i] & take) - borrow;
+        a[i] = static_cast<uint64_t>(difference) & mask;
+        borrow = static_cast<uint64_t>(difference >> 127);
+    }
+}
+
+void selectEntry(uint64_t* out, const uint64_t* table, int entries, int words, int index) {
+    for (int j = 0; j < words; ++j) out[j] = 0;
+    for (int e = 0; e < entries; ++e) {
+        // All ones for the wanted entry: (e ^ index) - 1 borrows only at 0.
+        const uint64_t take = 0 - ((static_cast<uint64_t>(static_cast<unsigned>(e ^ index)) - 1) >> 63);
+        const uint64_t* entry = table + static_cast<std::size_t>(e) * words;
+        for (int j = 0; j < words; ++j) out[j] |= entry[j] & take;
+    }
+}
+
+void repackLimbs(uint64_t* out, int outBits, int outCount, const uint64_t* in, int inBits, int inCount) {
+    const uint64_t mask = limbMask(outBits);
+    for (int i = 0; i < outCount; ++i) out[i] = 0;
+    for (int i = 0; i < inCount; ++i) {
+        const int position = i * inBits;
+        const int limb = position / outBits, offset = position % outBits;
+        if (limb >= outCount) break;
+        out[limb] |= (in[i] << offset) & mask;
+        // The bits of in[i] that spill into the next limbs (at most two, from
+        // a 64-bit limb into 52-bit ones).
+        for (int spill = outBits - offset, next = limb + 1; spill < inBits && next < outCount;
+             spill += outBits, ++next)
+            out[next] |= (in[i] >> spill) & mask;
+    }
 }
 
 void limbsOf(uint64_t* out, const BigNum& x, int n, int bits) {
     for (int i = 0; i < n; ++i) out[i] = 0;
-    const int length = x.bitLength();
+    const int length = std::min(16 * x.reLen, n * bits);
     const uint64_t mask = limbMask(bits);
     for (int i = 0; 16 * i < length; ++i) {
         int position = 16 * i, limb = position / bits, offset = position % bits;
@@ -116,9 +159,15 @@ void congruentLimbs(uint64_t* out, const BigNum& x, const uint64_t* m, int n, in
 }
 
 BigNum bigNumFromLimbs(const uint64_t* x, int n, int bits) {
-    int top = (n * bits + 15) / 16 - 1;
-    while (top >= 0 && digitOfLimbs(x, n, bits, top) == 0) --top;
-    BigNum result(top + 1, 0, 4, 0);
+    const int digits = (n * bits + 15) / 16;
+    // top = the highest i with a non-zero digit, -1 for zero, by masks.
+    int64_t top = -1;
+    for (int i = 0; i < digits; ++i) {
+        const auto digit = static_cast<uint64_t>(digitOfLimbs(x, n, bits, i));
+        const int64_t nonZero = -static_cast<int64_t>(((digit - 1) >> 63) ^ 1);
+        top = (top & ~nonZero) | (i & nonZero);
+    }
+    BigNum result(static_cast<int>(top) + 1, 0, 4, 0);
     for (int i = 0; i <= top; ++i) result.re[i] = digitOfLimbs(x, n, bits, i);
     // The sized constructor leaves the standard zero imaginary part; marking
     // the number real makes it exactly the normalized form.

@@ -30,6 +30,21 @@ uint64_t negativeInverse(uint64_t m0, int bits);
 // a >= b over n limbs.
 bool atLeast(const uint64_t* a, const uint64_t* b, int n);
 
+// The functions from here on run in a time and with memory accesses that
+// depend on the sizes only, never on the values: they handle private values.
+
+// a = a - m when carry is set (a stands for a + 2^(n*bits)) or a >= m, else
+// a unchanged; the result is below m when a + carry * 2^(n*bits) < 2m.
+void subtractIfAtLeastSecret(uint64_t* a, bool carry, const uint64_t* m, int n, int bits);
+
+// out = table entry `index` (entries of `words` words each, one after the
+// other), reading every word of every entry.
+void selectEntry(uint64_t* out, const uint64_t* table, int entries, int words, int index);
+
+// The number of n limbs of inBits bits as outCount limbs of outBits bits
+// (both 52 or 64); it must fit, or the bits above are dropped.
+void repackLimbs(uint64_t* out, int outBits, int outCount, const uint64_t* in, int inBits, int inCount);
+
 // a += b over n limbs of `bits` bits; returns the carry out of the top limb.
 bool addLimbs(uint64_t* a, const uint64_t* b, int n, int bits);
 
@@ -40,10 +55,11 @@ void multiplyByLimb(uint64_t* r, const uint64_t* a, uint64_t k, int n, int bits)
 // a -= b over n limbs of `bits` bits; requires a >= b.
 void subtractLimbs(uint64_t* a, const uint64_t* b, int n, int bits);
 
-// r = (2r + bit) mod m over n limbs; requires r < m.
+// r = (2r + bit) mod m over n limbs; requires r < m. Constant-time.
 void shiftInBit(uint64_t* r, int bit, const uint64_t* m, int n, int bits);
 
-// The real magnitude of x as n limbs; it must be below 2^(n*bits).
+// The real magnitude of x as n limbs; it must be below 2^(n*bits). Reads
+// every allocated digit below n*bits, whatever their values.
 void limbsOf(uint64_t* out, const BigNum& x, int n, int bits);
 
 // n limbs holding a number below 2^(n*bits) that is congruent to |x| modulo m
@@ -52,5 +68,6 @@ void limbsOf(uint64_t* out, const BigNum& x, int n, int bits);
 void congruentLimbs(uint64_t* out, const BigNum& x, const uint64_t* m, int n, int bits);
 
 // The plain number x of n limbs as a normalized BigNum: plain, sign +1,
-// roundUp4(reTop() + 1) digits. Failure: aError {1, 3, 0}.
+// roundUp4(reTop() + 1) digits. Finds its top digit without branching on the
+// digits; only the record's length shows it. Failure: aError {1, 3, 0}.
 BigNum bigNumFromLimbs(const uint64_t* x, int n, int bits);

@@ -84,7 +84,7 @@ void MontgomeryParams::square(uint64_t* r, const uint64_t* a, MontgomeryWorkspac
 
 // A kernel result is below 2m at most: one subtraction makes it canonical.
 void MontgomeryParams::reduceOnce(uint64_t* plain, const uint64_t* modulus) const {
-    if (atLeast(plain, modulus, shape_.limbs)) subtractLimbs(plain, modulus, shape_.limbs, limbBits_);
+    subtractIfAtLeastSecret(plain, false, modulus, shape_.limbs, limbBits_);
 }
 
 // X_t = 2^t * R mod m is the Montgomery form of 2^t, and R^2 mod m = X_E for

@@ -15,6 +15,26 @@
 
 class MontgomeryParams;
 
+// A private exponent, read over a public length: its magnitude as 64-bit
+// words, bitCount() bits of them (the modulus's length, say), so that an
+// exponentiation takes the same steps whatever the exponent's own length
+// and bits. Made once per key. Failure: aError {1, 3, 0}.
+class SecretExponent {
+public:
+    // |exponent| must be below 2^publicBits.
+    SecretExponent(const BigNum& exponent, int publicBits);
+    int bitCount() const { return bits_; }
+    // Bits low .. low + count - 1 (count <= 16); 0 above bitCount().
+    int window(int low, int count) const;
+    const BigNum& value() const { return value_; }
+
+private:
+    BigNum value_;
+    int bits_;
+    int words_;
+    std::shared_ptr<LimbBuffer> buffer_;
+};
+
 // The accumulator, the window table of odd powers, the kernel's scratch and a
 // plain number to work in, for one exponentiation at a time. Starts empty and
 // grows to what the parameters it is used with need.
@@ -26,6 +46,26 @@ public:
 
 private:
     friend class MontgomeryParams;
+
+// A private exponent, read over a public length: its magnitude as 64-bit
+// words, bitCount() bits of them (the modulus's length, say), so that an
+// exponentiation takes the same steps whatever the exponent's own length
+// and bits. Made once per key. Failure: aError {1, 3, 0}.
+class SecretExponent {
+public:
+    // |exponent| must be below 2^publicBits.
+    SecretExponent(const BigNum& exponent, int publicBits);
+    int bitCount() const { return bits_; }
+    // Bits low .. low + count - 1 (count <= 16); 0 above bitCount().
+    int window(int low, int count) const;
+    const BigNum& value() const { return value_; }
+
+private:
+    BigNum value_;
+    int bits_;
+    int words_;
+    std::shared_ptr<LimbBuffer> buffer_;
+};
     static constexpr int MaxWindow = 6;
     enum Slot { AccSlot, SpareSlot, TableSlot };
     static constexpr int SlotCount = TableSlot + (1 << (MaxWindow - 1));
@@ -72,9 +112,6 @@ public:
     // The same in a workspace of its own.
     BigNum powMod(const BigNum& base, const BigNum& exponent) const;
 
-    // |a| * |b| mod m for |a| and |b| below m, normalized. Failure: aError {1, 3, 0}.
-    BigNum multiplyMod(const BigNum& a, const BigNum& b, MontgomeryWorkspace& workspace) const;
-
     // Whether powModPair can take these two: one kernel, one shape.
     static bool canPair(const MontgomeryParams& first, const MontgomeryParams& second);
     // Whether it also pays: the kernel interleaves pairs. Without that, two
@@ -84,13 +121,61 @@ public:
     }
 
     // x1^|e1| mod m1 and x2^|e2| mod m2 (the moduli of p1 and p2), each
-    // exactly as powMod gives it, computed side by side so that the kernel
+    // exactly as powMod gives it (variable-time: it skips windows that are 0
+    // on both sides; the prime search uses it), computed side by side so that the kernel
     // can interleave the two products of every step (multiplyPair). Fixed
     // windows over the longer exponent, the shorter one read with zero bits
     // above its top. Requires canPair(p1, p2). Failure: aError {1, 3, 0}.
     static std::pair<BigNum, BigNum> powModPair(const MontgomeryParams& p1, const BigNum& x1, const BigNum& e1,
                                                 MontgomeryWorkspace& w1, const MontgomeryParams& p2,
                                                 const BigNum& x2, const BigNum& e2, MontgomeryWorkspace& w2);
+
+    // Private-value exponentiation: fixed 5-bit windows over the exponent's
+    // public length, every table entry read for each window (selectEntry),
+    // products whatever the window's value (0 multiplies by the unit), and
+    // the conversions in and out without branches on the values. The same
+    // digits as powMod. Failure: aError {1, 3, 0}.
+    BigNum powModSecret(const BigNum& base, const SecretExponent& exponent, MontgomeryWorkspace& workspace) const;
+
+    // The same on 64-bit words: in holds inCount words of the base (below
+    // R^2), out receives outCount words of the result, below m. x^e for
+    // e = 0 is 1 mod m (0 for m = 1, where powMod gives 1).
+    void powModSecretWords(uint64_t* out, int outCount, const uint64_t* in, int inCount,
+                           const SecretExponent& exponent, MontgomeryWorkspace& workspace) const;
+
+    // Both exponentiations of a CRT decryption side by side, as powModSecretWords
+    // each; requires canPair(p1, p2) and exponents of one bit count.
+    static void powModSecretPair(const MontgomeryParams& p1, uint64_t* out1, int outCount1, const uint64_t* in1,
+                                 int inCount1, const SecretExponent& e1, MontgomeryWorkspace& w1,
+                                 const MontgomeryParams& p2, uint64_t* out2, int outCount2, const uint64_t* in2,
+                                 int inCount2, const SecretExponent& e2, MontgomeryWorkspace& w2);
+
+    // Stored residues for callers that chain products on private values, all
+    // without branches on the values. A stored residue takes storedWords()
+    // words (a LimbBuffer) and is below slack * m for the working modulus.
+    int storedWords() const { return shape_.storedWords; }
+    // 64-bit words that hold any number below the square of R (enterWords'
+    // largest input).
+    int inputWords() const { return (2 * shape_.limbs * limbBits_ + 63) / 64; }
+    // 64-bit words that hold m.
+    int modulusWords() const { return (shape_.limbs * limbBits_ + 63) / 64; }
+    // Makes the workspace ready for the calls below.
+    void fit(MontgomeryWorkspace& w) const { w.fit(shape_); }
+    // stored = x R mod m for the count words at in (x below the square of R).
+    void enterWords(uint64_t* stored, const uint64_t* in, int count, MontgomeryWorkspace& w) const;
+    // out = the stored value / R mod m, fully reduced, as count words; stored
+    // is overwritten.
+    void leaveWords(uint64_t* out, int count, uint64_t* stored, MontgomeryWorkspace& w) const;
+    // r = a b / R mod the working modulus (Montgomery form in, Montgomery form out).
+    void multiplyStored(uint64_t* r, const uint64_t* a, const uint64_t* b, MontgomeryWorkspace& w) const {
+        multiply(r, a, b, w);
+    }
+    void squareStored(uint64_t* r, const uint64_t* a, MontgomeryWorkspace& w) const { square(r, a, w); }
+    // r = x^e in Montgomery form for a stored x and a public e >= 1, by
+    // square-and-multiply from e's top bit: the sequence of products follows
+    // e's bits (variable-time on purpose: e is public), each product runs the
+    // same whatever x is. r must not alias x.
+    void powerStoredPublic(uint64_t* r, const uint64_t* x, const BigNum& e, MontgomeryWorkspace& w) const;
 
 private:
     // Residues in the kernel's storage order, one slot each: the working
@@ -114,6 +199,9 @@ private:
     void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;
     void enter(uint64_t* stored, const BigNum& x, MontgomeryWorkspace& w) const;
     void buildTable(const BigNum& base, int window, MontgomeryWorkspace& w) const;
+    void enterPlain(uint64_t* stored, uint64_t* plain, MontgomeryWorkspace& w) const;
+    void buildFullTable(MontgomeryWorkspace& w) const;
+    void raiseSecret(const SecretExponent& exponent, MontgomeryWorkspace& w) const;
     void raise(const BigNum& exponent, int window, MontgomeryWorkspace& w) const;
     BigNum leave(uint64_t* acc, MontgomeryWorkspace& w) const;
     BigNum plainOf(uint64_t* acc, MontgomeryWorkspace& w) const;

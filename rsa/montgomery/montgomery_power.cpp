@@ -155,21 +155,6 @@ BigNum MontgomeryParams::powMod(const BigNum& base, const BigNum& exponent) cons
     return powMod(base, exponent, w);
 }
 
-// a * b / R, then times R^3 / R: a * b * R, which leave takes out of Montgomery form.
-BigNum MontgomeryParams::multiplyMod(const BigNum& a, const BigNum& b, MontgomeryWorkspace& w) const {
-    w.fit(shape_);
-    uint64_t* plain = w.plain();
-    uint64_t* acc = w.acc();
-    uint64_t* other = w.spare();
-    limbsOf(plain, a, shape_.limbs, limbBits_);
-    kernel_.store(acc, plain, shape_);
-    limbsOf(plain, b, shape_.limbs, limbBits_);
-    kernel_.store(other, plain, shape_);
-    multiply(acc, acc, other, w);
-    multiply(acc, acc, slot(RCubedSlot), w);
-    return leave(acc, w);
-}
-
 bool MontgomeryParams::canPair(const MontgomeryParams& first, const MontgomeryParams& second) {
     return &first.kernel_ == &second.kernel_ && first.shape_.limbs == second.shape_.limbs &&
            first.shape_.storedWords == second.shape_.storedWords;

@@ -2,32 +2,24 @@
 // What the kernels on 64-bit limbs in plain order share: the storage (a
 // residue is its limbs as they are, least significant first) and the final
 // conditional subtraction of operand scanning (CIOS, Koc et al. 1996), whose
-// results are fully reduced.
+// results are fully reduced. Every step runs the same whatever the values.
 
 #include <cstdint>
 #include <cstring>
 
 #include "rsa/montgomery/montgomery_kernel.h"
 
-// r = t - m when t (n + 1 words) is at least m, else t; n words.
+// r = t - m when t (n + 1 words, t[n] at most 1) is at least m, else t; n
+// words. Constant-time: one pass finds the borrow of t - m, a second
+// subtracts m masked by it.
 inline void subtractIfAtLeast(uint64_t* r, const uint64_t* t, const uint64_t* m, int n) {
-    bool atLeastM = t[n] != 0;
-    if (!atLeastM) {
-        atLeastM = true;
-        for (int j = n - 1; j >= 0; --j) {
-            if (t[j] != m[j]) {
-                atLeastM = t[j] > m[j];
-                break;
-            }
-        }
-    }
-    if (!atLeastM) {
-        std::memcpy(r, t, sizeof(uint64_t) * n);
-        return;
-    }
+    using u128 = unsigned __int128;
     uint64_t borrow = 0;
+    for (int j = 0; j < n; ++j) borrow = static_cast<uint64_t>((static_cast<u128>(t[j]) - m[j] - borrow) >> 127);
+    const uint64_t take = 0 - ((borrow ^ 1) | t[n]);
+    borrow = 0;
     for (int j = 0; j < n; ++j) {
-        const unsigned __int128 difference = static_cast<unsigned __int128>(t[j]) - m[j] - borrow;
+        const u128 difference = static_cast<u128>(t[j]) - (m[j] & take) - borrow;
         r[j] = static_cast<uint64_t>(difference);
         borrow = static_cast<uint64_t>(difference >> 127);
     }

@@ -139,24 +139,26 @@ TEST_F(Batch, EntriesWithTheSameNameWriteTheSameOutputTheLastWins) {
     EXPECT_EQ(readFile("Encrypted/same.txt"), expectedCiphertext("second", key));
 }
 
-// A key that cannot work is refused before the batch starts (it once gave
-// "その他のエラー" for every entry and wrote empty outputs).
-TEST_F(Batch, WriteFailuresLetTheBatchGoOnAndAKeyThatCannotWorkStopsItBeforeAnyFile) {
+// A failed write stops the batch at that entry, names its output and leaves
+// out the closing line; a key that cannot work is refused before the batch
+// starts (it once gave "その他のエラー" for every entry and wrote empty outputs).
+TEST_F(Batch, AFailedWriteOrAKeyThatCannotWorkStopsTheBatch) {
     writeFile("a.txt", "a");
     writeFile("b.txt", "b");
     fs::create_symlink("/dev/full", "Encrypted/a.txt");
     attach({"a.txt", "b.txt"});
     dlg.OnEncryptAttached();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"ファイル 'data' は閉じられませんでした。\n"});
-    EXPECT_EQ(host.log, encryptionKeyLines(key) + EncryptionDone);
-    EXPECT_EQ(readFile("Encrypted/b.txt"), expectedCiphertext("b", key));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"ファイル ./Encrypted/a.txt は書き込めませんでした。\n"});
+    EXPECT_EQ(host.log, encryptionKeyLines(key));
+    EXPECT_FALSE(fileExists("Encrypted/b.txt"));
 
+    fs::remove("Encrypted/a.txt");
     clearReports();
     host.texts[IdPublicExp] = "G";
     dlg.OnEncryptAttached();
     EXPECT_EQ(host.messages, std::vector<std::string>{"鍵が16進数ではありません。\n"});
     EXPECT_EQ(host.log, "");
-    EXPECT_EQ(readFile("Encrypted/b.txt"), expectedCiphertext("b", key));
+    EXPECT_FALSE(fileExists("Encrypted/a.txt"));
 }
 
 TEST_F(Batch, AnOversizedEntryStopsTheBatch) {

@@ -89,7 +89,9 @@ TEST_F(FileMends, RoundTripRefusesEqualCiphertextAndDecryptedNamesBeforeCreating
     EXPECT_EQ(readFile("new.enc"), "existing");
 }
 
-TEST_F(FileMends, AFailedWriteIsReportedAsAFailedClose) {
+// A failed write names its file and the handler ends there, without its
+// closing line; the round trip keeps its own texts.
+TEST_F(FileMends, AFailedWriteIsReportedAndEndsTheHandler) {
     const TestKey& key = testKey512();
     useKey(key);
     writeFile("plane.txt", "abc");
@@ -102,10 +104,10 @@ TEST_F(FileMends, AFailedWriteIsReportedAsAFailedClose) {
         std::string logEnd;
     };
     const Case cases[] = {
-        {"encryption", &CTessarinDlg::OnEncryptFile, IdCipherFile, "ファイル 'data' は閉じられませんでした。\n",
-         EncryptionDone},
-        {"decryption", &CTessarinDlg::OnDecryptFileQuiet, IdDecryptedFile, "復号化ファイルは閉じられませんでした。\n",
-         DecryptionDone},
+        {"encryption", &CTessarinDlg::OnEncryptFile, IdCipherFile, "ファイル /dev/full は書き込めませんでした。\n",
+         dumpLines(expectedCiphertext("abc", key)) + "\r\n\r\n"},
+        {"decryption", &CTessarinDlg::OnDecryptFileQuiet, IdDecryptedFile,
+         "ファイル /dev/full は書き込めませんでした。\n", decryptionKeyLines(key)},
         // The test ends there: the ciphertext is not on the disk to read back.
         {"round trip, ciphertext", &CTessarinDlg::OnRoundTripTest, IdCipherFile,
          "エラー：暗文ファイルは閉じられませんでした。\n", dumpLines(expectedCiphertext("abc", key)) + "\r\n\r\n"},

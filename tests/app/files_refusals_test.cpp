@@ -126,7 +126,8 @@ TEST_F(FileRefusals, APipeWhoseReaderStopsIsAFailedWrite) {
     dlg.OnEncryptFileQuiet();
     head.join();
     ::close(otherWriter);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"ファイル 'data' は閉じられませんでした。\n"}) << host.log;
+    EXPECT_EQ(host.messages, std::vector<std::string>{"ファイル encrypt.enc は書き込めませんでした。\n"}) << host.log;
+    EXPECT_EQ(host.log.find("終了"), std::string::npos);
 
     host.messages.clear();
     dlg.OnOK();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/tessarin_dlg.h"
@@ -176,7 +177,7 @@ TEST_F(KeysDialog, SavedFilesLoadBackTheSameTexts) {
 }
 
 TEST_F(KeysDialog, WindowsAndUnixLineEndsLoadTheSame) {
-    const std::string e = "00010001", n = hexText('A', 384);
+    const std::string e = "00010001", n = hexText('A', 383) + "B";
     load(true, dir.write("win.bin", "1536\r\n" + e + "\r\n" + n + "\r\n"));
     std::string fromWindows = host.text(IdPublicExp) + "|" + host.text(IdEncModulus);
     load(true, dir.write("unix.bin", "1536\n" + e + "\n" + n + "\n"));
@@ -189,7 +190,7 @@ TEST_F(KeysDialog, RefusesAFileWhoseFirstLineIsNoKeySize) {
     host.setText(IdPublicExp, "BEFORE");
     host.checked = IdKeySize1536;
     dlg.OnKeySize1536();
-    for (const char* first : {"4096", "word", "", "-512", "0", "513"}) {
+    for (const char* first : {"3072", "4096", "word", "", "-512", "0", "513"}) {
         SCOPED_TRACE(first);
         std::string bytes = *first ? std::string(first) + "\r\nAB\r\nCD\r\n" : std::string();  // "": an empty file
         EXPECT_EQ(load(true, dir.write("bad.bin", bytes)), std::vector<std::string>{BadLength});
@@ -202,28 +203,48 @@ TEST_F(KeysDialog, RefusesAFileWhoseFirstLineIsNoKeySize) {
 }
 
 TEST_F(KeysDialog, AcceptsASignedOrSpacedSize) {
-    const std::pair<const char*, int> cases[] = {{"+512", IdKeySize512}, {" 2048", IdKeySize2048}, {"1536x", IdKeySize1536}};
-    for (auto [first, radio] : cases) {
-        EXPECT_TRUE(load(false, dir.write("k.bin", std::string(first) + "\r\nD\r\nN\r\n")).empty()) << first;
+    const std::tuple<const char*, int, int> cases[] = {
+        {"+512", 512, IdKeySize512}, {" 2048", 2048, IdKeySize2048}, {"1536x", 1536, IdKeySize1536}};
+    for (auto [first, bits, radio] : cases) {
+        const std::string n = hexText('B', static_cast<std::size_t>(bits / 4));
+        EXPECT_TRUE(load(false, dir.write("k.bin", std::string(first) + "\r\nD\r\n" + n + "\r\n")).empty()) << first;
         EXPECT_EQ(host.checked, radio);
         EXPECT_EQ(host.text(IdPrivateExp), "D");
     }
 }
 
-TEST_F(KeysDialog, CutsKeyLinesAfterAQuarterOfTheKeyBits) {
-    const std::string longLine = hexText('1', 128) + hexText('2', 72);  // 200 characters
-    load(true, dir.write("long.bin", "512\r\n" + longLine + "\r\n" + longLine + "\r\n"));
-    EXPECT_EQ(host.text(IdPublicExp), hexText('1', 128));
-    EXPECT_EQ(host.text(IdEncModulus), hexText('1', 128));
-
-    load(false, dir.write("short.bin", "2048\r\nABC\r\nDEF"));
+// A key line longer than the key allows is refused whole: it is neither cut
+// to a quarter of the key bits nor read on as the next line. The modulus's
+// own size has its own message; a short exponent loads as it is.
+TEST_F(KeysDialog, RefusesKeyLinesLongerThanTheKeyAllows) {
+    const std::string tooLong = "鍵の桁数が鍵のビット数を超えています。\n";
+    const std::string sizeMismatch = "共通法鍵の長さが鍵のビット数に合いません。\n";
+    const std::string n = hexText('B', 128);
+    host.setText(IdPublicExp, "BEFORE");
+    struct Case {
+        const char* name;
+        std::string exponent, modulus, message;
+    };
+    const Case cases[] = {
+        {"an exponent of 129 characters", "0" + hexText('1', 128), n, tooLong},
+        {"an exponent of 4000 characters", hexText('1', 4000), n, tooLong},
+        {"a modulus with leading zeros", "10001", "00" + n, tooLong},
+        {"a modulus of 200 characters", "10001", n + hexText('2', 72), sizeMismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load(true, dir.write("long.bin", "512\r\n" + c.exponent + "\r\n" + c.modulus + "\r\n")),
+                  std::vector<std::string>{c.message});
+        EXPECT_EQ(host.text(IdPublicExp), "BEFORE");
+        EXPECT_EQ(dlg.m_encKeyLoaded, 0);
+    }
+    EXPECT_TRUE(load(false, dir.write("short.bin", "2048\r\nABC\r\n" + hexText('D', 512))).empty());
     EXPECT_EQ(host.text(IdPrivateExp), "ABC");
-    EXPECT_EQ(host.text(IdDecModulus), "DEF");
 }
 
 // 2048-bit keys saved after clicking "512bit" write "512" over 512-character
-// lines; loading that file keeps the first 128 characters of each.
-TEST_F(KeysDialog, A512FileWith2048BitKeysLoadsTheirFirst128Characters) {
+// lines; such a file does not load: its modulus is no 512-bit one.
+TEST_F(KeysDialog, A512FileWith2048BitKeysIsRefused) {
     const std::string e = hexText('E', 512), d = hexText('D', 512), n = hexText('A', 256) + hexText('B', 256);
     host.checked = IdKeySize2048;
     showMadeKeys(e, d, n);
@@ -238,8 +259,9 @@ TEST_F(KeysDialog, A512FileWith2048BitKeysLoadsTheirFirst128Characters) {
     dlg2.OnInitDialog();
     host2.fileAnswers = {dir.file("RSAkeyDC1.bin")};
     dlg2.OnLoadDecryptionKey();
-    EXPECT_EQ(host2.text(IdPrivateExp), hexText('D', 128));
-    EXPECT_EQ(host2.text(IdDecModulus), hexText('A', 128));
+    EXPECT_EQ(host2.messages, std::vector<std::string>{"共通法鍵の長さが鍵のビット数に合いません。\n"});
+    EXPECT_EQ(host2.text(IdPrivateExp), "");
+    EXPECT_EQ(dlg2.m_decKeyLoaded, 0);
 }
 
 TEST_F(KeysDialog, CancelledMissingOrFolderShowsTheSameMessageForBothKeys) {

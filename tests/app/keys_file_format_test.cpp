@@ -11,23 +11,26 @@
 
 namespace {
 
-TEST(KeysFileFormat, ReadsLinesAsATextModeStreamWithTheirLimits) {
+// Lines are read whole, so that a line longer than its key allows is seen
+// as such rather than cut and read on as the next line.
+TEST(KeysFileFormat, ReadsWholeLinesAsATextModeStream) {
     TempDir dir;
     struct Case {
         const char* name;
         std::string bytes;
         std::string size, exponent, modulus;
     };
-    const std::string a519(519, 'A'), b600(600, 'B');
+    const std::string b600(600, 'B');
     const Case cases[] = {
-        {"crlf", "512\r\nAB\r\nCD\r\n", "512\n", "AB\n", "CD\n"},
-        {"lf", "512\nAB\nCD\n", "512\n", "AB\n", "CD\n"},
-        {"no last line end", "512\r\nAB\r\nCD", "512\n", "AB\n", "CD"},
-        {"lone cr kept", "51\r2\r\nA\rB\r\n", "51\r2\n", "A\rB\n", ""},
+        {"crlf", "512\r\nAB\r\nCD\r\n", "512", "AB", "CD"},
+        {"lf", "512\nAB\nCD\n", "512", "AB", "CD"},
+        {"no last line end", "512\r\nAB\r\nCD", "512", "AB", "CD"},
+        {"lone cr kept", "51\r2\r\nA\rB\r\n", "51\r2", "A\rB", ""},
         {"empty", "", "", "", ""},
-        {"line 1 over 7", "123456789\nX\n", "1234567", "89\n", "X\n"},
-        {"line 2 of 519 and its end", "1\n" + a519 + "\r\nZ\n", "1\n", a519, "\n"},
-        {"line 2 over 519", "1\n" + b600 + "\n", "1\n", b600.substr(0, 519), b600.substr(519) + "\n"},
+        {"line 1 over 7", "123456789\nX\n", "123456789", "X", ""},
+        {"line 2 over 519", "1\n" + b600 + "\nC\n", "1", b600, "C"},
+        // A zero byte ends the text, as it ends the text the engine is given.
+        {"zero byte", std::string("1\n0001\0 0001\n\0ABC\n", 18), "1", "0001", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,19 +50,6 @@ TEST(KeysFileFormat, KeySizeIsTheLeadingDecimalNumber) {
         {"9999999", 9999999},
     };
     for (auto [line, size] : cases) EXPECT_EQ(keySizeOfLine(line), size) << line;
-}
-
-TEST(KeysFileFormat, KeyTextDropsTheLineEndThenCuts) {
-    EXPECT_EQ(keyTextOfLine("ABC\n", 128), "ABC");
-    EXPECT_EQ(keyTextOfLine("ABC\r\n", 128), "ABC");
-    EXPECT_EQ(keyTextOfLine("ABC", 128), "ABC");
-    EXPECT_EQ(keyTextOfLine("ABC\r", 128), "ABC\r");
-    EXPECT_EQ(keyTextOfLine(std::string(128, 'F') + "\n", 128), std::string(128, 'F'));
-    EXPECT_EQ(keyTextOfLine(std::string(300, 'E') + "\n", 128), std::string(128, 'E'));
-    EXPECT_EQ(keyTextOfLine("", 128), "");
-    // A zero byte ends the text, as it ends the text the engine reads.
-    EXPECT_EQ(keyTextOfLine(std::string("0001\0 0001\n", 11), 128), "0001");
-    EXPECT_EQ(keyTextOfLine(std::string("\0ABC", 4), 128), "");
 }
 
 TEST(KeysFileFormat, BytesAreThreeCrLfLines) {

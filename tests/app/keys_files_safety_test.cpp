@@ -84,15 +84,19 @@ TEST_F(KeyFilesSafety, ALinkedKeyFileNameSavesToTheFileItNames) {
     EXPECT_TRUE(fs::is_symlink("RSAkeyDC1.bin"));
 }
 
-TEST_F(KeyFilesSafety, AHardLinkedKeyFileKeepsItsOtherNamesInStep) {
+// A hard-linked key file is replaced like any other: its other name keeps
+// the previous key (written in place, a failure half-way once split the pair).
+TEST_F(KeyFilesSafety, AHardLinkedKeyFileIsReplacedAndItsOtherNameKeepsTheOldKey) {
     dir.write("RSAkeyDC1.bin", "old");
     fs::create_hard_link("RSAkeyDC1.bin", "backup.bin");
     dlg.OnOK();
     EXPECT_EQ(host.endedWith, IdOk);
-    EXPECT_EQ(TempDir::read("backup.bin"), NewDecryptionKey);
+    EXPECT_EQ(TempDir::read("RSAkeyDC1.bin"), NewDecryptionKey);
+    EXPECT_EQ(TempDir::read("backup.bin"), "old");
     struct stat info {};
-    ASSERT_EQ(::stat("backup.bin", &info), 0);
+    ASSERT_EQ(::stat("RSAkeyDC1.bin", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_nlink, 1u);
 }
 
 TEST_F(KeyFilesSafety, AReadOnlyKeyFileIsNotReplaced) {
@@ -125,12 +129,12 @@ TEST_F(KeyFilesSafety, TheLongestKeyFileNamesCanBeSaved) {
 
 // The box once showed "0001\0 0001" while the engine read exponent 1.
 TEST_F(KeyFilesSafety, AZeroByteInAKeyLineEndsTheText) {
-    const std::string modulus(128, 'C');
-    dir.write("key.bin", std::string("512\r\n0001\0 0001\r\n", 17) + modulus + "\r\n");
+    const std::string modulus(128, 'D');
+    dir.write("key.bin", std::string("512\r\n0003\0 0001\r\n", 17) + modulus + "\r\n");
     host.fileAnswers.push_back(dir.file("key.bin"));
     dlg.OnLoadEncryptionKey();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.text(IdPublicExp), "0001");
+    EXPECT_EQ(host.text(IdPublicExp), "0003");
     EXPECT_EQ(host.text(IdEncModulus), modulus);
 }
 

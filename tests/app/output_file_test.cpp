@@ -182,15 +182,18 @@ TEST(OutputFile, ALinkIsFollowedToTheFileItLeadsTo) {
     }
 }
 
-TEST(OutputFile, AHardLinkedFileKeepsItsOtherNamesInStep) {
+// A file with a second name is replaced like any other, never rewritten in
+// place (a write that stopped half-way once left neither its old nor its new
+// bytes): the other name keeps the old bytes.
+TEST(OutputFile, AHardLinkedFileIsReplacedAndItsOtherNameKeepsTheOldBytes) {
     TempDir dir;
     const std::string target = dir.write("key.bin", "old and longer content");
     fs::create_hard_link(target, dir.file("other.bin"));
     ::chmod(target.c_str(), 0644);
     ASSERT_TRUE(writeWhole(target, "new", FileAccess::OwnerOnly));
     EXPECT_EQ(TempDir::read(target), "new");
-    EXPECT_EQ(TempDir::read(dir.file("other.bin")), "new");
-    EXPECT_EQ(fs::hard_link_count(target), 2u);
+    EXPECT_EQ(TempDir::read(dir.file("other.bin")), "old and longer content");
+    EXPECT_EQ(fs::hard_link_count(target), 1u);
     EXPECT_EQ(modeOf(target), 0600u);  // a secret's file loses any other access
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"key.bin", "other.bin"}));
 }

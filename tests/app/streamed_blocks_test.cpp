@@ -49,9 +49,9 @@ Streamed run(StreamOutcome (*operation)(const StreamJob&), int keyBits, const Ke
              MemoryInput& input, std::size_t chunkBytes, DialogHost* host = nullptr,
              std::int64_t inputBytes = -1) {
     Streamed s;
+    const PreparedKey prepared(keyBits, key.modulus.c_str(), key.exponent.c_str());
     StreamJob job;
-    job.keyBits = keyBits;
-    job.key = key;
+    job.key = &prepared;
     job.inputBytes = inputBytes >= 0 ? inputBytes : static_cast<std::int64_t>(input.bytes.size());
     job.read = input.reader();
     job.write = [&s](std::span<const unsigned char> bytes) { s.written.append(bytes.begin(), bytes.end()); };
@@ -154,15 +154,16 @@ TEST_F(StreamedBlocks, CancelStopsAtTheNextBlock) {
 }
 
 // An engine failure stops the job after the blocks it delivered: a zero
-// modulus fails the first block, so nothing is written.
+// modulus fails the first block, so nothing is written. (A key text that is
+// not hexadecimal never reaches a job: no prepared key holds one.)
 TEST_F(StreamedBlocks, EngineFailureStopsTheJob) {
     MemoryInput plain{std::string(500, 'x')};
     Streamed e = run(encryptStreamed, 512, {"10001", "0"}, plain, 2 * 63);
     EXPECT_EQ(e.outcome.result, ResultArithmetic);
     EXPECT_EQ(e.written, "");
     MemoryInput cipher{std::string(500, 'x')};
-    Streamed d = run(decryptStreamed, 512, {"10001", "12G4"}, cipher, 2 * 64);
-    EXPECT_EQ(d.outcome.result, ResultOther);
+    Streamed d = run(decryptStreamed, 512, {"10001", "0"}, cipher, 2 * 64);
+    EXPECT_EQ(d.outcome.result, ResultArithmetic);
     EXPECT_EQ(d.written, "");
 }
 

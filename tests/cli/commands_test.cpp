@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "testing/gmp_keys.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(CliCommands, UsageErrorsExitWithTwoAndPointToHelp) {
         {{}, "tessarin-cli: no command given"},
         {{"frobnicate"}, "tessarin-cli: unknown command frobnicate"},
         {{"keygen"}, "tessarin-cli keygen: --bits is required"},
-        {{"keygen", "--bits", "4096"}, "key size 4096 is not 512, 1024, 1536 or 2048"},
+        {{"keygen", "--bits", "8192"}, "key size 8192 is not 512, 1024, 1536, 2048, 3072 or 4096"},
         {{"keygen", "--bits=512", "-e", "same", "-d", "same"}, "need two different files"},
         {{"keygen", "--bits"}, "option --bits needs an argument"},
         {{"encrypt", "a"}, "tessarin-cli encrypt: a key file is required: -k KEYFILE"},
@@ -47,7 +48,7 @@ TEST_F(CliCommands, UsageErrorsExitWithTwoAndPointToHelp) {
         {{"decrypt", "-x"}, "unknown option -x"},
         {{"check"}, "tessarin-cli check: no key file given"},
         {{"export"}, "the encryption key file is required"},
-        {{"import"}, "tessarin-cli import: one PEM file is needed"},
+        {{"import"}, "tessarin-cli import: one key file to import is needed"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -116,18 +117,21 @@ TEST_F(CliCommands, CheckRefusesBrokenKeyFilesWithTheReason) {
         std::string reason;
     };
     const Case cases[] = {
-        {"size", keyFileBytes("4096", key.publicExp, key.modulus),
-         "line 1 is not a key size of 512, 1024, 1536 or 2048 bits"},
-        {"empty", "", "line 1 is not a key size of 512, 1024, 1536 or 2048 bits"},
+        {"size", keyFileBytes("8192", key.publicExp, key.modulus),
+         "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
+        {"empty", "", "line 1 is not a key size of 512, 1024, 1536, 2048, 3072 or 4096 bits"},
         {"nothex", keyFileBytes("512", "0001G001", key.modulus), "line 2 (exponent) is not hexadecimal"},
         {"signed", keyFileBytes("512", key.publicExp, "-" + key.modulus.substr(1)),
          "line 3 (modulus) is not hexadecimal"},
         {"nomodulus", "512\r\n00010001\r\n", "line 3 holds no modulus"},
-        {"long", keyFileBytes("512", key.publicExp, key.modulus + "01"),
+        {"long", keyFileBytes("512", key.publicExp, "00" + key.modulus),
          "line 3 (modulus) is longer than 128 characters"},
+        {"larger", keyFileBytes("512", key.publicExp, key.modulus + "01"),
+         "the modulus has 520 bits, too many for a 512-bit key"},
         {"even", keyFileBytes("512", key.publicExp, evenModulus), "the modulus is even"},
         {"short", keyFileBytes("512", key.publicExp, key.modulus.substr(4)), "the modulus has 494 bits, too few for a 512-bit key"},
         {"zero", keyFileBytes("512", "0000", key.modulus), "the exponent is zero"},
+        {"one", keyFileBytes("512", "0001", key.modulus), "the exponent is 1, which leaves every block as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +172,57 @@ TEST_F(CliCommands, CheckTellsKeysOfDifferentPairsApart) {
                                   ": not a key pair: " + c.reason + "\n");
     }
     EXPECT_EQ(runCli({"check", "big.ec", "big.dc"}).status, 0);
+}
+
+// The key's role comes from the command, never from its exponent's length:
+// a pair whose public exponent is longer than half the modulus encrypts and
+// decrypts, and check finds the pair whichever file is named first.
+TEST_F(CliCommands, CheckFindsAPairEitherWayRoundAndALongPublicExponentWorks) {
+    const GmpKeyPair& base = sharedGmpKeyPair(1024, 7);
+    mpz_class lambda, pMinus1 = base.p - 1, qMinus1 = base.q - 1, e, d;
+    mpz_lcm(lambda.get_mpz_t(), pMinus1.get_mpz_t(), qMinus1.get_mpz_t());
+    std::mt19937_64 rng(7);
+    do e = randomTopTwoBits(rng, 600) | 1;
+    while (mpz_invert(d.get_mpz_t(), e.get_mpz_t(), lambda.get_mpz_t()) == 0 ||
+           mpz_sizeinbase(d.get_mpz_t(), 2) <= 600);
+    writeFile("long.ec", keyFileBytes("1024", hexOf(e), base.modulusHex()));
+    writeFile("long.dc", keyFileBytes("1024", hexOf(d), base.modulusHex()));
+
+    const std::string encryptionLine = "long.ec: encryption key, 1024 bits, public exponent " + hexOf(e) + "\n";
+    const std::string decryptionLine = "long.dc: decryption key, 1024 bits\n";
+    const CliResult given = runCli({"check", "long.ec", "long.dc"});
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.out, encryptionLine + decryptionLine + "long.ec and long.dc: a key pair\n");
+    const CliResult reversed = runCli({"check", "long.dc", "long.ec"});
+    EXPECT_EQ(reversed.status, 0) << reversed.err;
+    EXPECT_EQ(reversed.out, decryptionLine + encryptionLine + "long.dc and long.ec: a key pair\n");
+
+    writeFile("plain", sampleBytes(1000));
+    const CliResult encrypted = runCli({"encrypt", "-k", "long.ec", "-o", "plain.enc", "plain"});
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    const CliResult decrypted = runCli({"decrypt", "-k", "long.dc", "plain.enc"});
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, sampleBytes(1000));
+}
+
+// Whatever a command prints must reach standard output: when the writes fail
+// the command fails, with the reason.
+TEST_F(CliCommands, AFailingStandardOutputFailsEveryCommand) {
+    writeKeyFiles(testKey512());
+    writeFile("plain", "text");
+    const std::vector<std::vector<std::string>> commands = {
+        {"check", "RSAkeyEC1.bin", "RSAkeyDC1.bin"},
+        {"check", "--help"},
+        {"--version"},
+        {"export", "-e", "RSAkeyEC1.bin"},
+        {"encrypt", "-k", "RSAkeyEC1.bin", "plain"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const CliResult result = runCliWith(args, "", "/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("standard output: No space left on device"), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST_F(CliFiles, RefusalsNameTheFileAndTheReasonAndWriteNothing) {
     const TestKey& key = testKey512();
     writeKeyFiles(key);
     writeKeyFiles(testKey2048(), "big.ec", "big.dc");
+    writeFile("even.ec", keyFileBytes("512", "00010000", key.modulus));
     writeFile("plain", "text");
     writeFile("odd.enc", std::string(100, 'x'));
     writeFile("high.enc", std::string(64, '\xFF'));
@@ -100,8 +101,8 @@ TEST_F(CliFiles, RefusalsNameTheFileAndTheReasonAndWriteNothing) {
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "x", "nothing"}, "nothing: No such file or directory"},
         {{"encrypt", "-k", "nokey", "-o", "x", "plain"}, "nokey: No such file or directory"},
         {{"encrypt", "-k", "nokey", "-o", "x", "plain", "odd.enc"}, "nokey: No such file or directory"},
-        {{"encrypt", "-k", "RSAkeyDC1.bin", "-o", "x", "plain"},
-         "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
+        {{"encrypt", "-k", "even.ec", "-o", "x", "plain"},
+         "even.ec: the public exponent is even: no private exponent inverts it"},
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "x", "."}, ".: Is a directory"},
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "plain", "plain"}, "plain: is also an input; not replaced"},
         {{"encrypt", "-k", "RSAkeyEC1.bin", "-o", "RSAkeyEC1.bin", "plain"}, "RSAkeyEC1.bin: is also an input; not replaced"},

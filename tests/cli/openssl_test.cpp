@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "bignum/bignum.h"
+#include "cli/pem_keys.h"
 #include "rsa/engine.h"
+#include "rsa/factor_recovery.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -113,8 +116,8 @@ TEST_F(CliOpenSsl, ImportRefusesWhatIsNoUsableKey) {
         const char* reason;
     };
     const Case cases[] = {
-        {"small.pem", "small.pem: a 768-bit key; key files hold 512, 1024, 1536 or 2048 bits"},
-        {"public.pem", "public.pem: not an unencrypted private key in PEM form"},
+        {"small.pem", "small.pem: a 768-bit key; key files hold 512, 1024, 1536, 2048, 3072 or 4096 bits"},
+        {"public.pem", "public.pem: a 768-bit key; key files hold 512, 1024, 1536, 2048, 3072 or 4096 bits"},
         {"garbage.pem", "garbage.pem: not an unencrypted private key in PEM form"},
         {"locked.pem", "locked.pem: not an unencrypted private key in PEM form"},
         {"ed.pem", "ed.pem: not an RSA key but ED25519"},
@@ -137,10 +140,12 @@ TEST_F(CliOpenSsl, ExportRefusesKeysOfDifferentPairsOrOfTheWrongKind) {
         std::string message;
     };
     const Case cases[] = {
-        {{"-e", "RSAkeyEC1.bin", "-d", "big.dc"}, "RSAkeyEC1.bin and big.dc: not a key pair: their moduli differ"},
+        {{"-e", "RSAkeyEC1.bin", "-d", "big.dc"}, "RSAkeyEC1.bin and big.dc: not a key pair: their key sizes differ"},
         // A private exponent never goes out as a public key.
         {{"-e", "RSAkeyDC1.bin"}, "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
-        {{"-e", "RSAkeyEC1.bin", "-d", "RSAkeyEC1.bin"}, "RSAkeyEC1.bin: is an encryption key, not a decryption key"},
+        {{"-e", "RSAkeyDC1.bin", "-d", "RSAkeyEC1.bin"}, "RSAkeyDC1.bin: is a decryption key, not an encryption key"},
+        {{"-e", "RSAkeyEC1.bin", "-d", "RSAkeyEC1.bin"},
+         "RSAkeyEC1.bin and RSAkeyEC1.bin: not a key pair: a random block does not come back through both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -151,6 +156,83 @@ TEST_F(CliOpenSsl, ExportRefusesKeysOfDifferentPairsOrOfTheWrongKind) {
         EXPECT_EQ(result.err, "tessarin-cli: " + c.message + "\n");
         EXPECT_FALSE(fileExists("x.pem"));
     }
+}
+
+// A public key in each form another tool writes makes the encryption key
+// file alone, which encrypts what the pair's decryption key file decrypts.
+TEST_F(CliOpenSsl, APublicKeyImportsAsAnEncryptionKeyFileAlone) {
+    ASSERT_EQ(shell("openssl genrsa -out pair.pem 1024 && "
+                    "openssl rsa -in pair.pem -pubout -out spki.pem && "
+                    "openssl rsa -in pair.pem -RSAPublicKey_out -out pkcs1.pem"),
+              0)
+        << readFile("openssl.err");
+    ASSERT_EQ(runCli({"import", "pair.pem", "-e", "pair.ec", "-d", "pair.dc"}).status, 0);
+    std::vector<std::string> forms = {"spki.pem", "pkcs1.pem"};
+    if (shell("ssh-keygen -i -m PKCS8 -f spki.pem > ssh.pub") == 0) forms.push_back("ssh.pub");
+    else std::printf("no ssh-keygen: the OpenSSH line is not tried\n");
+    writeFile("plain", sampleBytes(300));
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        const CliResult imported = runCli({"import", form, "--force"});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, "RSAkeyEC1.bin: encryption key, 1024 bits\n");
+        EXPECT_EQ(readFile("RSAkeyEC1.bin"), readFile("pair.ec"));
+        EXPECT_FALSE(fileExists("RSAkeyDC1.bin"));
+        ASSERT_EQ(runCli({"encrypt", "-k", "RSAkeyEC1.bin", "-o", "plain.enc", "plain"}).status, 0);
+        const CliResult decrypted = runCli({"decrypt", "-k", "pair.dc", "plain.enc"});
+        EXPECT_EQ(decrypted.out, sampleBytes(300));
+    }
+    // Our own export comes back as the same key file.
+    ASSERT_EQ(runCli({"export", "-e", "pair.ec", "-o", "ours.pem"}).status, 0);
+    ASSERT_EQ(runCli({"import", "ours.pem", "--force", "-e", "again.ec"}).status, 0);
+    EXPECT_EQ(readFile("again.ec"), readFile("pair.ec"));
+    // A public key gives no decryption key file to name.
+    EXPECT_EQ(runCli({"import", "spki.pem", "-d", "x.dc"}).status, 2);
+}
+
+// Keys that libcrypto reads but that cannot work: a private exponent that
+// does not invert the public one, and exponents of 1, which would leave every
+// block as it is. Neither key file is written.
+TEST_F(CliOpenSsl, ImportRefusesAPrivateExponentThatDoesNotInvertThePublicOne) {
+    const TestKey& key = testKey512();
+    const BigNum n(key.modulus.c_str()), e(key.publicExp.c_str()), d(key.privateExp.c_str());
+    PrivateKeyParts parts;
+    ASSERT_TRUE(recoverPrivateKeyParts(n, e, d, parts));
+    auto hex = [](const BigNum& x) {
+        std::string text(4 * static_cast<std::size_t>(x.reTop() + 1) + 1, '\0');
+        x.toHex(text.data());
+        return std::string(text.c_str());
+    };
+    std::string alteredD = key.privateExp;
+    alteredD.back() = alteredD.back() == '1' ? '3' : '1';
+    const RsaPrivateHex pair{key.modulus, key.publicExp, key.privateExp, hex(parts.p), hex(parts.q),
+                             hex(parts.dP), hex(parts.dQ), hex(parts.qInv)};
+    RsaPrivateHex altered = pair;
+    altered.d = alteredD;
+    RsaPrivateHex identity = pair;
+    identity.e = identity.d = identity.dP = identity.dQ = "1";
+    struct Case {
+        const char* name;
+        RsaPrivateHex key;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"altered.pem", altered, "not a usable key: its private exponent does not invert the public one"},
+        {"identity.pem", identity, "cannot be a key file: the exponent is 1, which leaves every block as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PemResult pem = privateKeyPem(c.key);
+        ASSERT_TRUE(pem.pem) << pem.reason;
+        writeFile(c.name, *pem.pem);
+        const CliResult result = runCli({"import", c.name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("tessarin-cli: ") + c.name + ": " + c.reason + "\n");
+        EXPECT_FALSE(fileExists("RSAkeyEC1.bin"));
+        EXPECT_FALSE(fileExists("RSAkeyDC1.bin"));
+    }
+    writeFile("pair.pem", *privateKeyPem(pair).pem);
+    EXPECT_EQ(runCli({"import", "pair.pem"}).status, 0);
 }
 
 }  // namespace

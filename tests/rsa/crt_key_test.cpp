@@ -176,31 +176,74 @@ TEST_F(CrtKeyTest, NoKeyForWhatCannotBeFactored) {
     }
 }
 
-// Wrong factors forced in: every result fails its check, and BlockPower gives
-// the plain path's digits all the same.
-TEST_F(CrtKeyTest, WrongFactorsFallBackToThePlainPath) {
+// Wrong parts forced in: another key's factors, or one half corrupted (a bit
+// of dP or of dQ flipped, qInv off by one). Every result that the fault
+// changes fails its check, and BlockPower gives the plain path's digits all
+// the same.
+TEST_F(CrtKeyTest, CorruptedPartsFallBackToThePlainPath) {
     std::mt19937_64 rng(CrtSeed + 3);
     const GmpKeyPair key = makeGmpKeyPair(512, rng);
     const GmpKeyPair other = makeGmpKeyPair(512, rng);
     const BigNum n = fromMpz(key.n), e = fromMpz(key.e), d = fromMpz(key.d);
-    PrivateKeyParts wrong = partsOf({"other", other.n, other.e, other.d});
-    auto crt = std::make_shared<const CrtKey>(n, e, d, wrong);
-    const BlockPower power(n, d, crt);
-    int refused = 0;
-    for (const mpz_class& c : blocksFor(key.n, key.p, key.q, 4, rng)) {
-        SCOPED_TRACE("block " + c.get_str(16));
-        const BigNum block = fromMpz(c);
-        const BigNum reference = powModReference(block, d, n);
-        // Only a block that any key maps to itself (0, 1) may pass the check.
-        std::optional<BigNum> result = crt->decrypt(block);
-        if (result) {
-            EXPECT_EQ(toMpz(*result), toMpz(reference));
-        } else {
-            ++refused;
+    const PrivateKeyParts right = partsOf({"right", key.n, key.e, key.d});
+    struct Case {
+        const char* what;
+        PrivateKeyParts parts;
+    };
+    std::vector<Case> cases = {{"another key's factors", partsOf({"other", other.n, other.e, other.d})},
+                               {"dP with a bit flipped", right},
+                               {"dQ with a bit flipped", right},
+                               {"qInv off by one", right}};
+    cases[1].parts.dP = fromMpz(toMpz(right.dP) ^ (mpz_class(1) << 100));
+    cases[2].parts.dQ = fromMpz(toMpz(right.dQ) ^ 4);
+    cases[3].parts.qInv = fromMpz(toMpz(right.qInv) + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto crt = std::make_shared<const CrtKey>(n, e, d, c.parts);
+        const BlockPower power(n, d, crt);
+        int refused = 0;
+        for (const mpz_class& block : blocksFor(key.n, key.p, key.q, 4, rng)) {
+            SCOPED_TRACE("block " + block.get_str(16));
+            const BigNum reference = powModReference(fromMpz(block), d, n);
+            // Only a block the fault leaves alone (0, 1, a multiple of the
+            // wrong half's prime) may pass the check.
+            if (std::optional<BigNum> result = crt->decrypt(fromMpz(block))) {
+                EXPECT_EQ(toMpz(*result), toMpz(reference));
+            } else {
+                ++refused;
+            }
+            expectSameRealRecord(power(fromMpz(block)), reference);
         }
-        expectSameRealRecord(power(block), reference);
+        EXPECT_GE(refused, 6);
     }
-    EXPECT_GE(refused, 8);
+}
+
+// Keys of 3072 and 4096 bits against GMP; the same block decrypted again and
+// again (past the blinding's fresh draws) always gives the same digits.
+TEST_F(CrtKeyTest, LargeKeysAndRepeatedBlindedDecryptions) {
+    std::mt19937_64 rng(CrtSeed + 5);
+    for (int bits : {3072, 4096}) {
+        SCOPED_TRACE("bits " + std::to_string(bits) + " seed " + std::to_string(CrtSeed + 5));
+        const GmpKeyPair key = makeGmpKeyPair(bits, rng);
+        const BigNum n = fromMpz(key.n), e = fromMpz(key.e), d = fromMpz(key.d);
+        std::shared_ptr<const CrtKey> crt = CrtKey::recover(n, d, &e);
+        ASSERT_NE(crt, nullptr);
+        for (const mpz_class& c : blocksFor(key.n, key.p, key.q, 2, rng)) {
+            SCOPED_TRACE("block " + c.get_str(16));
+            std::optional<BigNum> result = crt->decrypt(fromMpz(c));
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(toMpz(*result), gmpPowMod(c, key.d, key.n));
+            EXPECT_EQ(result->reLen, roundUp4(result->reTop() + 1));
+        }
+    }
+    const GmpKeyPair key = makeGmpKeyPair(512, rng);
+    const BigNum n = fromMpz(key.n), e = fromMpz(key.e), d = fromMpz(key.d);
+    std::shared_ptr<const CrtKey> crt = CrtKey::recover(n, d, &e);
+    ASSERT_NE(crt, nullptr);
+    const mpz_class c = randomMagnitude(rng, 32) % key.n;
+    const BigNum first = *crt->decrypt(fromMpz(c));
+    EXPECT_EQ(toMpz(first), gmpPowMod(c, key.d, key.n));
+    for (int i = 0; i < 100; ++i) expectSameRealRecord(*crt->decrypt(fromMpz(c)), first);
 }
 
 // decryptBlocksWith gives decryptBlocks' bytes whatever it is told of the

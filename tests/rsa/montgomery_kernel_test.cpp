@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,10 +134,11 @@ mpz_class below(std::mt19937_64& rng, const mpz_class& bound) {
 // the edges of the limb sizes.
 std::vector<int> sizesFor(const MontgomeryKernel& kernel) {
     std::vector<int> sizes = {2, 17, 52, 53, 64, 65, 104, 416, 417, 1024};
-    for (int limbs = 2; limbs * kernel.limbBits() <= 2048; ++limbs) sizes.push_back(limbs * kernel.limbBits() - 1);
-    sizes.push_back(2048);
-    if (kernel.maxModulusBits() < 4096) sizes.push_back(kernel.maxModulusBits());
-    else sizes.push_back(3000);
+    const int largest = std::min(kernel.maxModulusBits(), 4160);
+    for (int limbs = 2; limbs * kernel.limbBits() <= largest; ++limbs) sizes.push_back(limbs * kernel.limbBits() - 1);
+    for (int bits : {2048, 3000, 3072, 4096})
+        if (bits <= largest) sizes.push_back(bits);
+    if (kernel.maxModulusBits() <= largest) sizes.push_back(kernel.maxModulusBits());
     return sizes;
 }
 
@@ -260,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKernelOnThisCpu, Kernels, ::testing::ValuesIn(mont
                          kernelName);
 
 TEST(KernelChoice, ChosenKernelServesEverySize) {
-    for (int bits : {1, 2, 512, 2048, 2078, 2079, 4096}) {
+    for (int bits : {1, 2, 512, 2048, 2078, 2079, 3072, 4096, 4158, 4159, 8192}) {
         const MontgomeryKernel& kernel = montgomeryKernelFor(bits);
         EXPECT_GE(kernel.maxModulusBits(), bits);
         EXPECT_TRUE(kernel.runsOnThisCpu());
@@ -272,14 +275,14 @@ TEST(KernelChoice, ChosenKernelServesEverySize) {
 // any other request gets the kernel nothing was asked for.
 TEST(KernelChoice, RequestedKernelWhereItRuns) {
     const MontgomeryKernel& unrequested2048 = montgomeryKernelFor(2048, nullptr);
-    const MontgomeryKernel& unrequested4096 = montgomeryKernelFor(4096, nullptr);
-    EXPECT_STREQ(unrequested4096.name(), "portable");  // beyond the other kernels' sizes
+    const MontgomeryKernel& unrequested8192 = montgomeryKernelFor(8192, nullptr);
+    EXPECT_STREQ(unrequested8192.name(), "portable");  // beyond the other kernels' sizes
     struct Case {
         const char* requested;
         int bits;
     };
-    const Case cases[] = {{"portable", 2048}, {"adx", 2048}, {"ifma", 2048}, {"ifma", 4096},
-                          {"avx9", 2048},     {"", 512},     {"IFMA", 512}};
+    const Case cases[] = {{"portable", 2048}, {"adx", 2048}, {"ifma", 2048}, {"adx", 4096}, {"ifma", 4096},
+                          {"ifma", 8192},     {"avx9", 2048}, {"", 512},     {"IFMA", 512}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.requested) + " " + std::to_string(c.bits));
         const MontgomeryKernel& chosen = montgomeryKernelFor(c.bits, c.requested);

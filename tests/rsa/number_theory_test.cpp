@@ -1,5 +1,6 @@
 // gcd, lcm and invMod: hand-picked tables, then random operands of the sizes
-// key generation uses, checked against GMP.
+// key generation uses, checked against GMP; the constant-time reductions that
+// derive a key's CRT values, against GMP at every prime size.
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -164,6 +165,34 @@ TEST(NumberTheory, InvModAgreesWithGmp) {
                 EXPECT_EQ(mpz_class((r * x - 1) % y), 0) << "r = " << r;
             }
         }
+    }
+}
+
+// d mod (p - 1) and q^-1 mod p as a private key's parts need them, for the
+// primes of every key size, and at the edges: a public length beyond the
+// number's own, a number below the modulus, a multiple of it, 0.
+TEST(NumberTheory, SecretReductionsAgreeWithGmp) {
+    const unsigned long long seed = 20261216;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    for (int bits : {16, 64, 256, 512, 768, 1024, 1536, 2048}) {
+        SCOPED_TRACE(testing::Message() << "bits " << bits);
+        mpz_class p, q;
+        const mpz_class pStart = randomMpzBits(rng, bits) | (mpz_class(1) << (bits - 1));
+        const mpz_class qStart = randomMpzBits(rng, bits) | (mpz_class(1) << (bits - 2));
+        mpz_nextprime(p.get_mpz_t(), pStart.get_mpz_t());
+        mpz_nextprime(q.get_mpz_t(), qStart.get_mpz_t());
+        const mpz_class d = randomMpzBits(rng, 2 * bits), pMinus1 = p - 1;
+        const int publicBits = 2 * bits + 5;
+        for (const mpz_class& x : {d, mpz_class(pMinus1 - 1), mpz_class(pMinus1 * 7), mpz_class(0), mpz_class(1)}) {
+            EXPECT_EQ(toMpz(reduceSecret(fromMpz(x), fromMpz(pMinus1), publicBits)), mpz_class(x % pMinus1))
+                << "x = " << x;
+        }
+        if (p == q) continue;
+        mpz_class inverse;
+        mpz_invert(inverse.get_mpz_t(), q.get_mpz_t(), p.get_mpz_t());
+        EXPECT_EQ(toMpz(inverseModPrime(fromMpz(q), fromMpz(p))), inverse);
+        EXPECT_EQ(toMpz(inverseModPrime(BigNum(1), fromMpz(p))), 1);
     }
 }
 
