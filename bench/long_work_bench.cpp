@@ -1,13 +1,15 @@
 // Rows for long work: quiet decryption at 2048 bits on one thread and on every
 // thread (wall time, and the speed-up), the longest pause of the window's
-// event loop while a 16 MiB decryption runs in the real window, and the peak
-// memory of both quiet handlers on a 64 MiB file, each in a fresh process.
+// event loop while a 16 MiB decryption runs in the real window and while the
+// display handlers show a 5 MiB text file in its log, and the peak memory of
+// both quiet handlers on a 64 MiB file, each in a fresh process.
 // Each row runs its work once: a 16 MiB decryption takes tens of seconds.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,6 +47,17 @@ void writeRandomFile(const std::string& path, std::size_t size) {
     }
 }
 
+// Writes `size` bytes of text: numbered lines, each ended by a line feed
+// alone, as a text file made on Linux holds them (the log shows such a file
+// as one long line).
+void writeTextFile(const std::string& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string text;
+    for (std::size_t line = 0; text.size() < size; ++line)
+        text += "line " + std::to_string(line) + " of a text file, shown in the log as it is.\n";
+    out.write(text.data(), static_cast<std::streamsize>(size));
+}
+
 bool sameFiles(const std::string& a, const std::string& b) {
     std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
     return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
@@ -57,13 +70,14 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A plain file of `size` bytes and its ciphertext under the 2048-bit key.
+// A plain file of `size` bytes (random unless written otherwise) and its
+// ciphertext under the 2048-bit key.
 struct EncryptedFile {
     TempDir folder;
     QuietJobBoxes boxes;
-    explicit EncryptedFile(std::size_t size)
+    explicit EncryptedFile(std::size_t size, void (*write)(const std::string&, std::size_t) = writeRandomFile)
         : boxes{&testKey2048(), folder.file("plain.bin"), folder.file("cipher.enc"), folder.file("plain.out")} {
-        writeRandomFile(boxes.plainFile, size);
+        write(boxes.plainFile, size);
         QuietJob job(boxes);
         job.dialog.OnEncryptFileQuiet();
     }
@@ -98,35 +112,79 @@ QApplication& qtApplication() {
     return application;
 }
 
-// A timer asks for the event loop every 10 ms; the longest time between two
-// of its runs, while the handler works, is the row's figure.
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// What the window's thread did while a handler ran: the longest time between
+// two runs of a timer that asks for the event loop every 10 ms, the
+// processor time it spent (which the machine's load does not stretch), and
+// the handler's wall time.
+struct WindowThreadFigures {
+    double longestGapMs = 0;
+    double cpuMs = 0;
+    double seconds = 0;
+};
+
+// The real window runs the handler of `button` on the job's files.
+WindowThreadFigures windowThreadDuring(const QuietJobBoxes& boxes, int button) {
+    TessarinWindow window;
+    window.show();
+    prepareQuietJob(window, window.dialog(), boxes);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double longestMs = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestMs = std::max(longestMs, static_cast<double>(now - last));
+        last = now;
+    });
+    const double cpuBefore = threadCpuMs();
+    clock.start();
+    ticks.start();
+    qobject_cast<QAbstractButton*>(window.control(button))->click();
+    window.waitUntilIdle();
+    WindowThreadFigures figures;
+    figures.cpuMs = threadCpuMs() - cpuBefore;
+    figures.seconds = static_cast<double>(clock.elapsed()) / 1000;
+    figures.longestGapMs = std::max(longestMs, static_cast<double>(clock.elapsed() - last));
+    return figures;
+}
+
 void windowEventLoopGap(benchmark::State& state) {
     qtApplication();
     EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB);
     double longestGapMs = 0;
     for (auto _ : state) {
-        TessarinWindow window;
-        window.show();
-        prepareQuietJob(window, window.dialog(), file.boxes);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer ticks;
-        ticks.setInterval(10);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longestGapMs = std::max(longestGapMs, static_cast<double>(now - last));
-            last = now;
-        });
-        clock.start();
-        ticks.start();
-        qobject_cast<QAbstractButton*>(window.control(IdDecryptFileQuiet))->click();
-        window.waitUntilIdle();
-        const double seconds = static_cast<double>(clock.elapsed()) / 1000;
-        longestGapMs = std::max(longestGapMs, static_cast<double>(clock.elapsed() - last));
-        state.SetIterationTime(seconds);
+        const WindowThreadFigures figures = windowThreadDuring(file.boxes, IdDecryptFileQuiet);
+        longestGapMs = figures.longestGapMs;
+        state.SetIterationTime(figures.seconds);
     }
     if (!file.decryptedBack()) state.SkipWithError("the file did not come back");
     state.counters["longest gap ms"] = longestGapMs;
+}
+
+// "暗号化" and then "復号化" of a text file: the log shows its first MiB and
+// that MiB's ciphertext as a hexadecimal dump, then the decrypted text.
+void displayHandlersEventLoopGap(benchmark::State& state) {
+    qtApplication();
+    EncryptedFile file(static_cast<std::size_t>(state.range(0)) * MiB, writeTextFile);
+    WindowThreadFigures encryption, decryption;
+    for (auto _ : state) {
+        encryption = windowThreadDuring(file.boxes, IdEncryptFile);
+        decryption = windowThreadDuring(file.boxes, IdDecryptFile);
+        state.SetIterationTime(encryption.seconds + decryption.seconds);
+    }
+    if (!file.decryptedBack()) state.SkipWithError("the file did not come back");
+    state.counters["encryption gap ms"] = encryption.longestGapMs;
+    state.counters["decryption gap ms"] = decryption.longestGapMs;
+    state.counters["encryption window CPU ms"] = encryption.cpuMs;
+    state.counters["decryption window CPU ms"] = decryption.cpuMs;
 }
 
 #ifndef TESSARIN_PEAK_MEMORY_PROGRAM
@@ -181,4 +239,8 @@ void once(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(quietDecryptionOnThreads)->Name("OnDecryptFileQuiet 2048 threads/MiB")->Arg(1)->Arg(16)->Apply(once);
 BENCHMARK(windowEventLoopGap)->Name("window event-loop gap, OnDecryptFileQuiet 2048/MiB")->Arg(16)->Apply(once);
+BENCHMARK(displayHandlersEventLoopGap)
+    ->Name("window event-loop gap, OnEncryptFile and OnDecryptFile 2048/MiB")
+    ->Arg(5)
+    ->Apply(once);
 BENCHMARK(quietHandlersPeakMemory)->Name("peak memory, quiet handlers 512/MiB")->Arg(64)->Apply(once);

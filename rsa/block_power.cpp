@@ -22,8 +22,15 @@ BlockPower::BlockPower(const BigNum& modulus, const BigNum& exponent, std::share
 
 BigNum BlockPower::operator()(const BigNum& block) const {
     if (!crt_) return secret_ ? power_->secret(block, *secret_) : (*power_)(block, exponent_);
-    if (std::optional<BigNum> result = crt_->decrypt(block)) return *std::move(result);
-    return crt_->decryptPlain(block);
+    return throughPrimes(block);
+}
+
+// One record, returned itself (BigNum has no move: a copy would take the
+// result's length, which is secret).
+BigNum BlockPower::throughPrimes(const BigNum& block) const {
+    BigNum result = crt_->resultRecord();
+    if (!crt_->decryptInto(block, result)) result = crt_->decryptPlain(block);
+    return result;
 }
 
 namespace {

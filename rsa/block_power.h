@@ -29,6 +29,8 @@ public:
     BigNum operator()(const BigNum& block) const;
 
 private:
+    BigNum throughPrimes(const BigNum& block) const;
+
     BigNum exponent_;
     std::shared_ptr<const CrtKey> crt_;
     // The plain way, set up only without a CrtKey: one with a key falls back

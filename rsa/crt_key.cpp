@@ -179,11 +179,19 @@ bool CrtKey::passesCheck(const uint64_t* m, const uint64_t* reducedC, Montgomery
     return sameWords(result, reducedC, nWords_);
 }
 
+BigNum CrtKey::resultRecord() const { return BigNum(digitsOfLimbs(nWords_, 64), 0, 4, 0); }
+
 std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
+    BigNum result = resultRecord();
+    if (!decryptInto(c, result)) return std::nullopt;
+    return result;
+}
+
+bool CrtKey::decryptInto(const BigNum& c, BigNum& result) const {
     // Only a number longer than any block of the key is reduced first: its
     // length is public.
     const int inWords = modN_.inputWords();
-    if (c.bitLength() > 64 * inWords) return decrypt(c % n_);
+    if (c.bitLength() > 64 * inWords) return decryptInto(c % n_, result);
     MontgomeryWorkspace workN, workP, workQ;
     modN_.fit(workN);
     modP_.fit(workP);
@@ -222,8 +230,9 @@ std::optional<BigNum> CrtKey::decrypt(const BigNum& c) const {
     modN_.enterWords(mStored, mBlinded, nWords_, workN);
     modN_.multiplyStored(mStored, mStored, inverse, workN);
     modN_.leaveWords(m, nWords_, mStored, workN);
-    if (!passesCheck(m, reducedC, workN)) return std::nullopt;
-    return bigNumFromLimbs(m, nWords_, 64);
+    if (!passesCheck(m, reducedC, workN)) return false;
+    setFromLimbs(result, m, nWords_, 64);
+    return true;
 }
 
 BigNum CrtKey::decryptPlain(const BigNum& c) const {

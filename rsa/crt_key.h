@@ -38,6 +38,12 @@ public:
     // fault in one half never reaches the output. Failure: aError for
     // storage, std::system_error when no random bytes come for the blinding.
     std::optional<BigNum> decrypt(const BigNum& c) const;
+    // The same into a record made by resultRecord() (true), or false when the
+    // check fails. Neither the work nor the allocation depends on the
+    // result's length (a BigNum is copied at its length, so the caller
+    // returns this record itself).
+    bool decryptInto(const BigNum& c, BigNum& result) const;
+    BigNum resultRecord() const;
 
     // The same by one full-size exponentiation (fixed windows, no blinding),
     // for a result that failed its check.

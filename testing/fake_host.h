@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory DialogHost for driving the dialog logic in tests: controls are a
-// map of texts, the log is one string, message boxes and file dialogs are
-// recorded and answered from queues the test fills.
+// map of texts, the log is one string, message boxes, file dialogs and
+// questions are recorded and answered from queues the test fills.
 
 #include <deque>
 #include <map>
@@ -21,6 +21,9 @@ public:
     std::string log;
     int logLimit = 30000;
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::deque<bool> questionAnswers;  // then answerWhenNoneLeft ("いいえ" unless set)
+    bool answerWhenNoneLeft = false;
     std::vector<OpenFileRequest> fileRequests;
     std::deque<std::optional<std::string>> fileAnswers;  // nothing left = cancel
     std::vector<std::string> aboutItems;
@@ -63,6 +66,13 @@ public:
     void setLogLimit(int characters) override { logLimit = characters; }
 
     void messageBox(const std::string& t) override { messages.push_back(t); }
+    bool askYesNo(const std::string& t) override {
+        questions.push_back(t);
+        if (questionAnswers.empty()) return answerWhenNoneLeft;
+        bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override {
         fileRequests.push_back(request);
         if (fileAnswers.empty()) return std::nullopt;

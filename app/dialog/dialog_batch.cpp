@@ -1,7 +1,9 @@
 // The attached-file list and its batch: every entry encrypted into
 // ./Encrypted/ or decrypted into ./Decrypted/ under its own file name, with
-// the quiet logging of the single-file handlers.
+// the quiet logging of the single-file handlers. A missing output folder is
+// made, as the command line makes its own.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/dialog/control_ids.h"
@@ -23,12 +25,20 @@ void returnToStartFolder(const std::string& startDir) {
     static_cast<void>(failed);
 }
 
+// Makes the output folder when it is missing. When that fails the first
+// output cannot be opened, and the batch stops there with that message.
+void makeOutputFolder(std::string_view folder) {
+    const int failed = ::mkdir(std::string(folder).c_str(), 0777);
+    static_cast<void>(failed);
+}
+
 }  // namespace
 
 void CTessarinDlg::OnBrowseAttached() {
     OpenFileRequest request;
     request.filter = str::AttachedFileFilter;
     request.mustExist = true;
+    request.kind = FileKind::AttachedFile;
     if (std::optional<std::string> path = m_host.openFileDialog(request)) m_host.listAdd(*path);
 }
 
@@ -56,6 +66,7 @@ void CTessarinDlg::BatchHandler(const FileDirection& direction) {
         returnToStartFolder(m_startDir);
         WorkSpan work(m_host, true);
         const int count = m_host.listCount();
+        if (count > 0) makeOutputFolder(direction.batchFolder);
         for (int i = 0; i < count; ++i) {
             m_host.progress(i, count, WorkUnit::Files);
             m_host.listSelect(i);

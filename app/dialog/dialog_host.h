@@ -8,10 +8,15 @@
 // What long work counts in: bytes of the file in hand, or files of a batch.
 enum class WorkUnit { Bytes, Files };
 
+// What a file dialog picks. Each kind opens in the folder of its own last
+// choice, so the key dialogs stay where the keys are whatever the list took.
+enum class FileKind { KeyFile, AttachedFile };
+
 struct OpenFileRequest {
     std::string initialName;  // "" for none
     std::string filter;       // a name-pattern filter such as "*"
     bool mustExist = true;    // only an existing file can be chosen
+    FileKind kind = FileKind::AttachedFile;
 };
 
 class DialogHost {
@@ -43,6 +48,9 @@ public:
 
     // A modal message box with an OK button and the application's name as title.
     virtual void messageBox(const std::string& text) = 0;
+    // A modal question with the buttons "はい" and "いいえ", "いいえ" the
+    // default (Enter answers it): true when the answer is "はい".
+    virtual bool askYesNo(const std::string& text) = 0;
     // The open-file dialog: the chosen file's full path, or nothing on cancel.
     virtual std::optional<std::string> openFileDialog(const OpenFileRequest& request) = 0;
 

@@ -1,8 +1,12 @@
 // Making, loading and saving keys.
 
+#include <filesystem>
+#include <utility>
+
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_host.h"
 #include "app/dialog/file_messages.h"
+#include "app/files/input_file.h"
 #include "app/files/key_file.h"
 #include "app/files/key_pair_save.h"
 #include "app/dialog/key_sizes.h"
@@ -18,6 +22,19 @@ namespace {
 using EngineText = MallocPtr<char>;
 
 std::string textOrEmpty(const EngineText& text) { return text ? std::string(text.get()) : std::string(); }
+
+// Whether a regular file exists under `path` (or where its link leads) and
+// holds anything but `bytes`. One that cannot be read counts as different:
+// what it holds is unknown. Anything else in its place is no key to lose.
+bool holdsOtherBytes(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::optional<InputFile> file = InputFile::open(path);
+    if (!file || file->size() != static_cast<std::int64_t>(bytes.size())) return true;
+    std::string held(bytes.size() + 1, '\0');
+    const std::int64_t read = file->readFromStart(reinterpret_cast<unsigned char*>(held.data()), held.size());
+    return read != static_cast<std::int64_t>(bytes.size()) || held.compare(0, bytes.size(), bytes) != 0;
+}
 
 }  // namespace
 
@@ -47,6 +64,7 @@ void CTessarinDlg::OnMakeKeys() {
     m_host.setText(IdEncModulus, ok ? textOrEmpty(nText) : std::string());
     m_host.setText(IdDecModulus, ok ? textOrEmpty(nText) : std::string());
     m_keysMade = 1;
+    m_keysUnsaved = ok;
 }
 
 void CTessarinDlg::OnLoadEncryptionKey() { LoadKey(true); }
@@ -58,7 +76,7 @@ void CTessarinDlg::OnLoadDecryptionKey() { LoadKey(false); }
 // message and nothing changes, as for a line 1 that is no key size.
 void CTessarinDlg::LoadKey(bool encryptionKey) {
     std::optional<std::string> path =
-        m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true});
+        m_host.openFileDialog({str::KeyFileInitialName, str::KeyFileFilter, /*mustExist=*/true, FileKind::KeyFile});
     if (!path) {
         m_host.messageBox(str::KeyFileNotFound);
         return;
@@ -90,18 +108,37 @@ void CTessarinDlg::LoadKey(bool encryptionKey) {
 // Closes the dialog only when both files are written: a failed save keeps the
 // keys on screen so that the user can pick another name and save again. The
 // pair is saved as a whole (app/files/key_pair_save.h): a failure leaves the
-// previous pair as it was.
+// previous pair as it was. Key files that hold other keys are replaced only
+// when the user agrees: what those keys encrypted needs them.
 void CTessarinDlg::OnOK() {
     if (!m_keysMade) {
         m_host.messageBox(str::MakeKeysFirst);
         return;
     }
-    if (!DoDataExchange(true)) return;
+    if (!DoDataExchange(true) || !ReplacingKeyFilesAgreed()) return;
     const KeyPairSaved saved =
         saveKeyPair({m_encKeyFile, keyFileBytes(m_keyBitsText, m_publicExp, m_encModulus), FileAccess::Shared},
                     {m_decKeyFile, keyFileBytes(m_keyBitsText, m_privateExp, m_decModulus), FileAccess::OwnerOnly});
     if (!KeyFileStep(saved.saved, saved.failedPath)) return;
+    m_keysUnsaved = false;
     m_host.endDialog(IdOk);
+}
+
+bool CTessarinDlg::ReplacingKeyFilesAgreed() {
+    std::string replaced;
+    const std::pair<const std::string*, std::string> files[] = {
+        {&m_encKeyFile, keyFileBytes(m_keyBitsText, m_publicExp, m_encModulus)},
+        {&m_decKeyFile, keyFileBytes(m_keyBitsText, m_privateExp, m_decModulus)},
+    };
+    for (const auto& [path, bytes] : files) {
+        if (!holdsOtherBytes(*path, bytes)) continue;
+        if (!replaced.empty()) replaced += str::KeyFileJoin;
+        replaced += *path;
+    }
+    if (replaced.empty()) return true;
+    std::string question = str::ReplaceKeyFiles;
+    question.replace(question.find("%1"), 2, replaced);
+    return m_host.askYesNo(question);
 }
 
 bool CTessarinDlg::KeyFileStep(bool succeeded, const std::string& path) {

@@ -17,6 +17,9 @@ constexpr char AboutText[] =
 
 // String resources.
 constexpr char AboutMenuItem[] = "Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)...";     // string 101
+// The window menu's own items above it, in the window's context menu.
+constexpr char WindowMenuMinimize[] = "最小化(&N)";
+constexpr char WindowMenuClose[] = "閉じる(&C)";
 // String 61716 (0xF114): the class library's own message for a text longer
 // than its box allows, in Japanese.
 constexpr char TooLongValidation[] = "%1 文字以内で入力してください。";
@@ -47,6 +50,19 @@ constexpr char BadKeyLength[] = "鍵の長さが不正です。\n";
 constexpr char MakeKeysFirst[] = "鍵を作成してください。";
 constexpr char FilePrefix[] = "ファイル ";
 constexpr char NotWritten[] = " は書き込めませんでした。\n";
+// The questions before key files are lost: "はい" goes on, "いいえ" stays.
+// %1: the key files that exist with other content, joined by KeyFileJoin.
+constexpr char ReplaceKeyFiles[] =
+    "鍵ファイル %1 はすでにあり、中身が違います。\n"
+    "置き換えると、前の鍵で暗号化したファイルは復号化できなくなります。\n"
+    "置き換えますか?";
+constexpr char KeyFileJoin[] = " と ";
+constexpr char YesButton[] = "はい";
+constexpr char NoButton[] = "いいえ";
+constexpr char CloseWithUnsavedKeys[] =
+    "作った鍵はまだ保存されていません。\n"
+    "この鍵で暗号化したファイルは、この鍵がないと復号化できません。\n"
+    "保存せずに終了しますか?";
 
 // Long work: the line of a handler stopped by the user, and the progress
 // panel of the window.
@@ -54,7 +70,7 @@ constexpr char WorkCancelled[] = "処理を中止しました。\r\n";
 constexpr char CancelWorkButton[] = "中止";
 constexpr char WorkRunning[] = "処理中";
 constexpr char WorkCancelling[] = "中止しています…";
-constexpr char WorkFiles[] = "ファイル %1 / %2";  // files done, files in the batch
+constexpr char WorkFiles[] = "ファイル %1 / %2";  // the entry in hand (from 1), files in the batch
 constexpr char WorkRate[] = "速度 %1";            // a byte rate such as "1.2 MB/秒"
 constexpr char WorkTimeLeft[] = "残り 約 %1";     // a duration such as "1 分 05 秒"
 constexpr char WorkTimeUnknown[] = "残り時間を計算中";

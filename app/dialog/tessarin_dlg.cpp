@@ -99,4 +99,8 @@ void CTessarinDlg::OnKeySize1024() { SetKeySize(1); }
 void CTessarinDlg::OnKeySize1536() { SetKeySize(2); }
 void CTessarinDlg::OnKeySize2048() { SetKeySize(3); }
 
-void CTessarinDlg::OnCancel() { m_host.endDialog(IdCancel); }
+// Keys made and not saved are lost on closing: the user is asked first.
+void CTessarinDlg::OnCancel() {
+    if (m_keysUnsaved && !m_host.askYesNo(str::CloseWithUnsavedKeys)) return;
+    m_host.endDialog(IdCancel);
+}

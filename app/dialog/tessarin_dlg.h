@@ -72,6 +72,8 @@ public:
     int m_keysMade = 0;
     int m_encKeyLoaded = 0;
     int m_decKeyLoaded = 0;
+    // Keys were made and not yet saved: leaving then asks first.
+    bool m_keysUnsaved = false;
     int m_keyBits = 512;  // always set from the radios before it is read
     int m_keySizeIndex = 0;
     std::string m_keyBitsText;
@@ -96,6 +98,9 @@ private:
     void LoadKey(bool encryptionKey);
     // Shows "ファイル <path> は書き込めませんでした。" when a step failed.
     bool KeyFileStep(bool succeeded, const std::string& path);
+    // True when saving loses no other key: neither key file exists with
+    // other content, or the user said "はい" to replacing them.
+    bool ReplacingKeyFilesAgreed();
 
     // --- single-file and batch handlers (dialog_files.cpp, dialog_batch.cpp) ---
     struct RoundTripFiles;

@@ -215,11 +215,4 @@ bool OutputFile::renameIntoPlace() {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
-    std::optional<OutputFile> file = OutputFile::create(path, access);
-    if (!file) return false;
-    file->write({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
-    return file->commit();
-}
-
 void ignoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }

@@ -15,8 +15,6 @@
 #include <optional>
 #include <span>
 #include <string>
-
-#include <string_view>
 #include <utility>
 
 #include "app/files/file_descriptor.h"
@@ -102,9 +100,6 @@ private:
     bool m_flushed = false;
     bool m_committed = false;
 };
-
-// Creates, writes and commits in one go: true when all the bytes are in place.
-bool writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access);
 
 // Lets a write to a pipe whose reader has gone fail with EPIPE instead of
 // ending the process with SIGPIPE. Called once at program start.

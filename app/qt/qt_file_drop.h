@@ -1,8 +1,10 @@
 #pragma once
 // Lets a widget take files dragged from a file manager. A drag that carries
 // local files (no folders, and exactly one file unless several are allowed)
-// is accepted; its drop hands the files' absolute paths, UTF-8, to a
-// callback. Other drags reach the widget as before.
+// is accepted; its drop hands the files' absolute paths to a callback, byte
+// for byte as the file system names them (UTF-8 or not). Every other drag is
+// refused, the source told so, and never reaches the widget's own drop
+// handling (a text box would insert the dragged text into its own).
 
 #include <QObject>
 

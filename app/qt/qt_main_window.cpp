@@ -16,11 +16,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_about_dlg.h"
@@ -35,6 +37,20 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string utf8(const QString& text) { return text.toStdString(); }
+// Whether qs(text) shows every byte of text: false when it is not UTF-8.
+bool showsAllBytes(const std::string& text, const QString& shown) { return utf8(shown) == text; }
+
+// The bytes of a list entry, kept apart from its shown text: a name that is
+// not UTF-8 is shown with U+FFFD and opened by its own bytes.
+constexpr int EntryBytesRole = Qt::UserRole;
+
+// The most the log pane takes in one turn of the event loop: it lays out
+// that much in a few milliseconds.
+constexpr std::size_t LogPieceBytes = 64 * 1024;
+
+// Escape or the close box within this long after the work ended belongs to
+// that work (pressed to stop it just as it ended): it does not close.
+constexpr qint64 ClosingPauseAfterWorkMs = 500;
 
 // Which handler each command runs.
 using Handler = void (CTessarinDlg::*)();
@@ -97,6 +113,21 @@ private:
     int m_lineHeight;
 };
 
+// Makes a list's entries at most as wide as the list, so that a longer one is
+// elided instead of running past the edge.
+class ListWidthDelegate : public QStyledItemDelegate {
+public:
+    explicit ListWidthDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), m_list->viewport()->width()));
+        return size;
+    }
+
+private:
+    QListWidget* m_list;
+};
+
 }  // namespace
 
 TessarinWindow::TessarinWindow(QWidget* parent)
@@ -113,6 +144,7 @@ TessarinWindow::TessarinWindow(QWidget* parent)
     m_workPanel->setGeometry(units.rect(WorkPanelRect));
     connectHandlers();
     acceptFileDrops();
+    buildWindowMenu();
     m_dialog.OnInitDialog();
 }
 
@@ -171,6 +203,11 @@ QWidget* TessarinWindow::createControl(const ControlDefinition& control) {
         case ControlKind::ListBox:
             m_attachList = new QListWidget(this);
             m_attachList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // Entries from one folder differ at the end: a long path loses
+            // its middle on screen, and shows whole as the entry's tooltip.
+            m_attachList->setTextElideMode(Qt::ElideMiddle);
+            m_attachList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_attachList->setItemDelegate(new ListWidthDelegate(m_attachList));
             return m_attachList;
     }
     return nullptr;
@@ -231,6 +268,7 @@ void TessarinWindow::workerDone() {
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;
+    m_sinceWorkEnded.start();
     m_workPanel->end();
     unsetCursor();
     setControlsEnabled(true);
@@ -248,15 +286,15 @@ void TessarinWindow::setControlsEnabled(bool enabled) {
 }
 
 void TessarinWindow::reject() {
-    if (m_worker != nullptr)
+    if (m_worker != nullptr) {
         m_workPanel->requestCancel();
-    else
-        m_dialog.OnCancel();
+        return;
+    }
+    if (m_sinceWorkEnded.isValid() && m_sinceWorkEnded.elapsed() < ClosingPauseAfterWorkMs) return;
+    m_dialog.OnCancel();
 }
 
-void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) {
-    if (!m_contextActions.isEmpty()) QMenu::exec(m_contextActions, event->globalPos(), nullptr, this);
-}
+void TessarinWindow::contextMenuEvent(QContextMenuEvent* event) { m_contextMenu->exec(event->globalPos()); }
 
 void TessarinWindow::showAbout() {
     CAboutDlg about(this);
@@ -272,7 +310,11 @@ std::string TessarinWindow::text(int controlId) const {
     return onThreadOf(this, [&]() -> std::string {
         QWidget* widget = control(controlId);
         if (widget == m_log) return m_log->exactText();
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return utf8(edit->text());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            auto bytes = m_byteTexts.find(controlId);
+            if (bytes != m_byteTexts.end() && bytes->second.second == edit->text()) return bytes->second.first;
+            return utf8(edit->text());
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) return utf8(button->text());
         return std::string();
     });
@@ -288,6 +330,10 @@ void TessarinWindow::setText(int controlId, const std::string& text) {
             m_log->append(text);
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             QString value = qs(text);
+            if (showsAllBytes(text, value))
+                m_byteTexts.erase(controlId);
+            else
+                m_byteTexts[controlId] = {text, value};
             auto limit = m_lengthLimits.find(controlId);
             if (limit != m_lengthLimits.end())
                 edit->setMaxLength(std::max(limit->second, static_cast<int>(value.size())));
@@ -323,11 +369,15 @@ int TessarinWindow::listCount() const {
 }
 
 std::string TessarinWindow::listText(int index) const {
-    return onThreadOf(this, [&] { return utf8(m_attachList->item(index)->text()); });
+    return onThreadOf(this, [&] { return m_attachList->item(index)->data(EntryBytesRole).toByteArray().toStdString(); });
 }
 
 void TessarinWindow::listAdd(const std::string& text) {
-    onThreadOf(this, [&] { m_attachList->addItem(qs(text)); });
+    onThreadOf(this, [&] {
+        auto* item = new QListWidgetItem(qs(text), m_attachList);
+        item->setData(EntryBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        item->setToolTip(item->text());
+    });
 }
 
 void TessarinWindow::listDelete(int index) {
@@ -348,8 +398,19 @@ void TessarinWindow::listSelect(int index) {
     onThreadOf(this, [&] { m_attachList->setCurrentRow(index); });
 }
 
+// A long text (a file shown in the log) goes to the pane in pieces, each a
+// turn of the window's event loop of its own, so the window answers between
+// them. A piece ends before a byte that starts a UTF-8 sequence, so it
+// decodes exactly as its part of the whole text does.
 void TessarinWindow::appendToLog(const std::string& text) {
-    onThreadOf(this, [&] { m_log->append(text); });
+    std::string_view rest = text;
+    do {
+        std::size_t size = std::min(rest.size(), LogPieceBytes);
+        while (size < rest.size() && (static_cast<unsigned char>(rest[size]) & 0xC0) == 0x80) ++size;
+        const std::string_view piece = rest.substr(0, size);
+        onThreadOf(this, [&] { m_log->append(piece); });
+        rest.remove_prefix(size);
+    } while (!rest.empty());
 }
 
 void TessarinWindow::setLogLimit(int characters) {
@@ -361,6 +422,19 @@ void TessarinWindow::messageBox(const std::string& text) {
         ScopedCursor arrow(Qt::ArrowCursor);
         QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(str::AppName), qs(text), QMessageBox::Ok, this);
         box.exec();
+    });
+}
+
+bool TessarinWindow::askYesNo(const std::string& text) {
+    return onThreadOf(this, [&] {
+        ScopedCursor arrow(Qt::ArrowCursor);
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(str::AppName), qs(text),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf8(str::YesButton));
+        box.button(QMessageBox::No)->setText(QString::fromUtf8(str::NoButton));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
     });
 }
 
@@ -387,27 +461,32 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
         dialog.setNameFilter(qs(request.filter));
         // The working folder until a file is chosen, not the folder Qt
         // remembers from any other file dialog of the process.
-        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+        const QString& lastFolder = m_lastFolders[request.kind];
+        dialog.setDirectory(lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
         if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
         fitDetailColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         QFileInfo chosen(dialog.selectedFiles().first());
-        m_lastFolder = chosen.absolutePath();
+        m_lastFolders[request.kind] = chosen.absolutePath();
         return utf8(chosen.absoluteFilePath());
     });
 }
 
-// The window manager owns the window menu, so the about item goes into the
-// window's context menu, and F1 opens the about box too.
+// The window manager owns the window menu, so the window's context menu
+// stands in for it: the window's own items, then the about item after a
+// separator as in the window menu. F1 opens the about box too.
+void TessarinWindow::buildWindowMenu() {
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->addAction(QString::fromUtf8(str::WindowMenuMinimize), this, &QWidget::showMinimized);
+    m_contextMenu->addAction(QString::fromUtf8(str::WindowMenuClose), this, &QWidget::close);
+}
+
 void TessarinWindow::addAboutMenuItem(const std::string& text) {
     onThreadOf(this, [&] {
-        auto* separator = new QAction(this);
-        separator->setSeparator(true);
-        auto* about = new QAction(qs(text), this);
+        m_contextMenu->addSeparator();
+        QAction* about = m_contextMenu->addAction(qs(text), this, &TessarinWindow::showAbout);
         about->setShortcut(QKeySequence(Qt::Key_F1));
-        connect(about, &QAction::triggered, this, &TessarinWindow::showAbout);
         addAction(about);
-        m_contextActions << separator << about;
     });
 }
 

@@ -3,6 +3,7 @@
 // dialog logic and routes every button and radio to its handler.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <map>
@@ -16,6 +17,7 @@
 class QAction;
 class QButtonGroup;
 class QListWidget;
+class QMenu;
 class LogPane;
 class QThread;
 class WorkPanel;
@@ -31,8 +33,9 @@ public:
     CTessarinDlg& dialog() { return m_dialog; }
     // The control with this id; nullptr for an unknown id.
     QWidget* control(int id) const;
-    // The context menu: a separator and the about item.
-    const QList<QAction*>& contextMenuActions() const { return m_contextActions; }
+    // The context menu, in place of the window menu: minimise, close, a
+    // separator and the about item.
+    QMenu* contextMenu() const { return m_contextMenu; }
     // Whether a handler runs on the worker thread now.
     bool isWorking() const { return m_worker != nullptr; }
     WorkPanel* workPanel() const { return m_workPanel; }
@@ -56,6 +59,7 @@ public:
     void appendToLog(const std::string& text) override;
     void setLogLimit(int characters) override;
     void messageBox(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     void workStarted(bool cancellable) override;
     void progress(long long done, long long total, WorkUnit unit) override;
@@ -70,7 +74,8 @@ signals:
     void workFinished();
 
 protected:
-    // Escape and the close box: they stop the work in hand, or else close.
+    // Escape and the close box: while work runs, and for a moment after it
+    // ended, they only stop the work; else they close (OnCancel).
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -79,6 +84,7 @@ private:
     QWidget* createControl(const ControlDefinition& control);
     void connectHandlers();
     void acceptFileDrops();
+    void buildWindowMenu();
     void runHandler(void (CTessarinDlg::*handler)());
     void startWorker(void (CTessarinDlg::*handler)());
     void workerDone();
@@ -91,8 +97,12 @@ private:
     QButtonGroup* m_keySizeRadios = nullptr;
     QListWidget* m_attachList = nullptr;
     LogPane* m_log = nullptr;
-    QList<QAction*> m_contextActions;
-    QString m_lastFolder;  // where the last file dialog's choice lay; none at start
+    QMenu* m_contextMenu = nullptr;
+    std::map<FileKind, QString> m_lastFolders;  // where each kind's last choice lay; none at start
+    // Texts set by a handler that are not UTF-8: their bytes, and what the
+    // box shows for them. The box gives the bytes back while it shows that.
+    std::map<int, std::pair<std::string, QString>> m_byteTexts;
+    QElapsedTimer m_sinceWorkEnded;  // invalid until work ended once
     WorkProgress m_workProgress;
     WorkPanel* m_workPanel = nullptr;
     QThread* m_worker = nullptr;

@@ -1,5 +1,6 @@
 #include "app/qt/qt_work_progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -97,9 +98,11 @@ std::string rateText(double bytesPerSecond) {
 WorkTexts workTexts(const WorkSnapshot& snapshot, double seconds) {
     WorkTexts texts;
     const std::string percent = std::to_string(static_cast<int>(std::floor(snapshot.share * 100))) + "%";
-    texts.status = snapshot.filesTotal > 0 ? filled(str::WorkFiles, std::to_string(snapshot.filesDone),
-                                                    std::to_string(snapshot.filesTotal)) + " " + percent
-                                           : std::string(str::WorkRunning) + " " + percent;
+    // A batch counts the entry in hand from 1; once all are done, the last.
+    const long long entry = std::min(snapshot.filesDone + 1, snapshot.filesTotal);
+    texts.status = snapshot.filesTotal > 0
+                       ? filled(str::WorkFiles, std::to_string(entry), std::to_string(snapshot.filesTotal)) + " " + percent
+                       : std::string(str::WorkRunning) + " " + percent;
     if (snapshot.cancelRequested) texts.status = str::WorkCancelling;
     if (snapshot.bytesDone > 0 && seconds > 0)
         texts.rate = filled(str::WorkRate, rateText(static_cast<double>(snapshot.bytesDone) / seconds));

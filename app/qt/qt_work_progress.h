@@ -40,7 +40,7 @@ private:
 
 // The panel's three lines for a snapshot taken `seconds` after the work began.
 struct WorkTexts {
-    std::string status;    // "処理中 42%" or "ファイル 2 / 5 42%"
+    std::string status;    // "処理中 42%", or in a batch "ファイル 2 / 5 42%" with the second entry in hand
     std::string rate;      // "速度 1.2 MB/秒", empty before any byte is done
     std::string timeLeft;  // "残り 約 1 分 05 秒", or that it is being worked out
 };

@@ -159,18 +159,29 @@ void congruentLimbs(uint64_t* out, const BigNum& x, const uint64_t* m, int n, in
 }
 
 BigNum bigNumFromLimbs(const uint64_t* x, int n, int bits) {
-    const int digits = (n * bits + 15) / 16;
+    BigNum result(digitsOfLimbs(n, bits), 0, 4, 0);
+    setFromLimbs(result, x, n, bits);
+    return result;
+}
+
+// One fixed pass over every digit the limbs can hold; only the length field
+// then says where the top digit is, so neither the work nor the memory
+// touched depends on the value.
+void setFromLimbs(BigNum& result, const uint64_t* x, int n, int bits) {
+    const int digits = digitsOfLimbs(n, bits);
     // top = the highest i with a non-zero digit, -1 for zero, by masks.
     int64_t top = -1;
     for (int i = 0; i < digits; ++i) {
         const auto digit = static_cast<uint64_t>(digitOfLimbs(x, n, bits, i));
         const int64_t nonZero = -static_cast<int64_t>(((digit - 1) >> 63) ^ 1);
         top = (top & ~nonZero) | (i & nonZero);
+        result.re[i] = static_cast<double>(digit);
     }
-    BigNum result(static_cast<int>(top) + 1, 0, 4, 0);
-    for (int i = 0; i <= top; ++i) result.re[i] = digitOfLimbs(x, n, bits, i);
+    // The digits above top are 0, so the shorter length is the normalized
+    // form; the allocation behind it may be longer.
+    result.reLen = roundUp4(static_cast<int>(top) + 1);
+    result.reSign = 1;
     // The sized constructor leaves the standard zero imaginary part; marking
     // the number real makes it exactly the normalized form.
     result.isComplex = 0;
-    return result;
 }

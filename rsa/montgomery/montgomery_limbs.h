@@ -68,6 +68,14 @@ void limbsOf(uint64_t* out, const BigNum& x, int n, int bits);
 void congruentLimbs(uint64_t* out, const BigNum& x, const uint64_t* m, int n, int bits);
 
 // The plain number x of n limbs as a normalized BigNum: plain, sign +1,
-// roundUp4(reTop() + 1) digits. Finds its top digit without branching on the
-// digits; only the record's length shows it. Failure: aError {1, 3, 0}.
+// roundUp4(reTop() + 1) digits. Failure: aError {1, 3, 0}.
 BigNum bigNumFromLimbs(const uint64_t* x, int n, int bits);
+
+// Digits that n limbs of `bits` bits hold.
+inline int digitsOfLimbs(int n, int bits) { return (n * bits + 15) / 16; }
+
+// bigNumFromLimbs into a record made as BigNum(digitsOfLimbs(n, bits), 0, 4,
+// 0) (or one with more real digits allocated, none of them in use by another
+// record): every digit written, the top one found by masks, only reLen
+// then set to the normalized length. Allocates nothing.
+void setFromLimbs(BigNum& result, const uint64_t* x, int n, int bits);

@@ -106,9 +106,27 @@ TEST_F(Batch, AFailingEntryStopsTheBatchWithoutAClosingLine) {
     }
 }
 
-TEST_F(Batch, AMissingSubfolderStopsAtTheFirstOutput) {
+// A missing output folder is made, as the command line makes its own (it was
+// reported as the first entry's output that could not be opened); one that
+// cannot be made still stops the batch there. An empty list makes none.
+TEST_F(Batch, AMissingSubfolderIsMadeUnlessTheListIsEmpty) {
     fs::remove("Encrypted");
+    fs::remove("Decrypted");
+    attach({});
+    dlg.OnEncryptAttached();
+    EXPECT_FALSE(fs::exists("Encrypted"));
+
     writeFile("a.txt", "a");
+    attach({"a.txt"});
+    dlg.OnEncryptAttached();
+    EXPECT_EQ(readFile("Encrypted/a.txt"), expectedCiphertext("a", key));
+    attach({"Encrypted/a.txt"});
+    dlg.OnDecryptAttached();
+    EXPECT_EQ(readFile("Decrypted/a.txt"), "a");
+
+    fs::remove_all("Encrypted");
+    writeFile("Encrypted", "a file in the folder's place");
+    clearReports();
     attach({"a.txt"});
     dlg.OnEncryptAttached();
     EXPECT_EQ(host.log, encryptionKeyLines(key) + "ファイル ./Encrypted/a.txt は開けませんでした。\r\n");

@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/tessarin_dlg.h"
@@ -78,6 +81,7 @@ TEST_F(KeysDialog, PrivateKeyFileIsReadableByItsOwnerOnly) {
     dir.write("RSAkeyDC1.bin", "an older key file");
     chmod(dir.file("RSAkeyDC1.bin").c_str(), 0644);
     showMadeKeys("E", "D", "N");
+    host.questionAnswers.push_back(true);  // replace it
     dlg.OnOK();
     struct stat info {};
     ASSERT_EQ(stat(dir.file("RSAkeyDC1.bin").c_str(), &info), 0);
@@ -130,6 +134,96 @@ TEST_F(KeysDialog, UnwritableKeyFileIsReportedAndTheDialogStays) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.endedWith, IdOk);
     EXPECT_EQ(TempDir::read(dir.file("dec.bin")), "512\r\nD\r\nN\r\n");
+}
+
+// Enter once wrote a new pair over the key files of earlier ciphertexts
+// without a word. Key files that hold other content are replaced only after
+// "はい"; "いいえ" leaves both files and the window open.
+TEST_F(KeysDialog, ReplacingKeyFilesWithOtherContentAsksFirst) {
+    const std::string newEnc = "512\r\nE\r\nN\r\n", newDec = "512\r\nD\r\nN\r\n";
+    const std::string question = "鍵ファイル %1 はすでにあり、中身が違います。\n"
+                                 "置き換えると、前の鍵で暗号化したファイルは復号化できなくなります。\n"
+                                 "置き換えますか?";
+    auto asking = [&](const std::string& names) {
+        std::string text = question;
+        return text.replace(text.find("%1"), 2, names);
+    };
+    const struct {
+        const char* name;
+        std::optional<std::string> enc, dec;  // what the files hold before; nothing: no file
+        std::string question;                 // "" when none is asked
+    } cases[] = {
+        {"no key files", std::nullopt, std::nullopt, ""},
+        {"the same keys", newEnc, newDec, ""},
+        {"another encryption key", "512\r\nF\r\nN\r\n", std::nullopt, asking("RSAkeyEC1.bin")},
+        {"another decryption key", newEnc, "1024\r\nD\r\nN\r\n", asking("RSAkeyDC1.bin")},
+        {"another pair", "512\r\nE\r\nM\r\n", newDec + "x", asking("RSAkeyEC1.bin と RSAkeyDC1.bin")},
+        {"an empty file", "", newDec, asking("RSAkeyEC1.bin")},
+    };
+    showMadeKeys("E", "D", "N");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto [file, held] : {std::pair{"RSAkeyEC1.bin", c.enc}, std::pair{"RSAkeyDC1.bin", c.dec}}) {
+            std::filesystem::remove(dir.file(file));
+            if (held) dir.write(file, *held);
+        }
+        for (bool replace : {false, true}) {
+            host.questions.clear();
+            host.endedWith.reset();
+            host.questionAnswers = {replace};
+            dlg.OnOK();
+            const bool asked = !c.question.empty();
+            EXPECT_EQ(host.questions, asked ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+            if (asked && !replace) {
+                EXPECT_FALSE(host.endedWith);
+                EXPECT_EQ(TempDir::read(dir.file("RSAkeyEC1.bin")), c.enc.value_or(""));
+                EXPECT_EQ(TempDir::read(dir.file("RSAkeyDC1.bin")), c.dec.value_or(""));
+                continue;
+            }
+            EXPECT_EQ(host.endedWith, IdOk);
+            EXPECT_EQ(TempDir::read(dir.file("RSAkeyEC1.bin")), newEnc);
+            EXPECT_EQ(TempDir::read(dir.file("RSAkeyDC1.bin")), newDec);
+            break;
+        }
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Escape once closed the window over keys that had just encrypted a file.
+// Leaving with made, unsaved keys asks, naming what is lost; "いいえ" stays.
+TEST(KeysClosing, LeavingWithUnsavedMadeKeysAsksFirst) {
+    const std::string question = "作った鍵はまだ保存されていません。\n"
+                                 "この鍵で暗号化したファイルは、この鍵がないと復号化できません。\n"
+                                 "保存せずに終了しますか?";
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    const struct {
+        const char* name;
+        bool makeKeys, saveKeys;
+        bool asks;
+    } cases[] = {
+        {"nothing made", false, false, false},
+        {"keys made", true, false, true},
+        {"keys made and saved", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        CTessarinDlg dlg(host);
+        dlg.OnInitDialog();
+        if (c.makeKeys) dlg.OnMakeKeys();
+        if (c.saveKeys) {
+            dlg.OnOK();
+            ASSERT_EQ(host.endedWith, IdOk);
+            host.endedWith.reset();
+        }
+        dlg.OnCancel();  // "いいえ" when asked
+        EXPECT_EQ(host.questions, c.asks ? std::vector<std::string>{question} : std::vector<std::string>{});
+        EXPECT_EQ(host.endedWith, c.asks ? std::nullopt : std::optional<int>(IdCancel));
+        host.questionAnswers = {true};
+        dlg.OnCancel();
+        EXPECT_EQ(host.endedWith, IdCancel);
+    }
 }
 
 TEST_F(KeysDialog, LoadsEitherKeyFileIntoItsBoxes) {

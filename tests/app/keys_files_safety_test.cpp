@@ -35,6 +35,7 @@ struct KeyFilesSafety : testing::Test {
         host.checked = IdKeySize512;
         dlg.m_keysMade = 1;
         dlg.SelectedKeySize();
+        host.answerWhenNoneLeft = true;  // "はい" to replacing an older key file
     }
 };
 

@@ -1,7 +1,8 @@
 // Files dragged onto the real window: the attached-file list takes one entry
-// per file, a file-name box takes the file's path, and drags that carry a
-// folder or a web address are turned away. The file dialog opens in the
-// folder of the file chosen last in this run.
+// per file, a file-name box takes the file's path, names keep their bytes,
+// and drags that carry a folder, a web address or several files for one box
+// are refused. Each kind of file dialog opens in the folder of its own last
+// choice.
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,57 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
 #include "testing/temp_dir.h"
+#include "testing/test_keys.h"
 #include "tests/app_qt/qt_text.h"
 
 namespace {
 
-// Drags the URLs over a widget and drops them there, as a file manager does;
-// returns whether the widget accepted the drag.
-bool dragAndDrop(QWidget* target, const QList<QUrl>& urls) {
+// How a drag ended: whether the target took it, and the action the source
+// is told, as Qt's drag and drop tells it (the event's action when it was
+// accepted, else Qt::IgnoreAction).
+struct DropOutcome {
+    bool accepted;
+    Qt::DropAction action;
+    DropOutcome(bool taken, Qt::DropAction eventAction)
+        : accepted(taken), action(taken ? eventAction : Qt::IgnoreAction) {}
+};
+
+// Drags the URLs over a widget and drops them there, as a file manager does:
+// it offers them as text too, which a text box would insert into its own text.
+DropOutcome dragAndDrop(QWidget* target, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
+    QStringList lines;
+    for (const QUrl& url : urls) lines << url.toString();
+    data.setText(lines.join(QStringLiteral("\r\n")));
     const QPointF at(5, 5);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
+    if (!enter.isAccepted()) return {false, enter.dropAction()};
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+    return {drop.isAccepted(), drop.dropAction()};
+}
+
+// The drop alone, without a drag before it.
+DropOutcome dropOnly(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(urls.isEmpty() ? QString() : urls.first().toString());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return {drop.isAccepted(), drop.dropAction()};
 }
 
 QList<QUrl> localFiles(const std::vector<std::string>& paths) {
@@ -60,39 +87,91 @@ struct FileDropTest : testing::Test {
 TEST_F(FileDropTest, DropOnTheListAddsOneEntryPerFile) {
     const std::string a = dir.write("a.txt", "a"), b = dir.write("写真.jpg", "b");
     qobject_cast<QLineEdit*>(window.control(IdAttachEntry))->setText(QStringLiteral("typed"));
-    ASSERT_TRUE(dragAndDrop(list->viewport(), localFiles({a, b})));
+    ASSERT_TRUE(dragAndDrop(list->viewport(), localFiles({a, b})).accepted);
     EXPECT_EQ(entries(list), (QStringList{qs(a), qs(b)}));
     EXPECT_EQ(window.text(IdAttachEntry), "typed");
-    ASSERT_TRUE(dragAndDrop(list->viewport(), localFiles({a})));
+    ASSERT_TRUE(dragAndDrop(list->viewport(), localFiles({a})).accepted);
     EXPECT_EQ(entries(list), (QStringList{qs(a), qs(b), qs(a)}));
 }
 
 TEST_F(FileDropTest, DropOnAFileNameBoxSetsThatBox) {
     for (int id : FileNameBoxes) {
         const std::string path = dir.write(std::to_string(id) + ".bin", "k");
-        ASSERT_TRUE(dragAndDrop(window.control(id), localFiles({path}))) << id;
+        const DropOutcome outcome = dragAndDrop(window.control(id), localFiles({path}));
+        ASSERT_TRUE(outcome.accepted) << id;
+        EXPECT_EQ(outcome.action, Qt::CopyAction) << id;
         EXPECT_EQ(window.text(id), path) << id;
     }
     EXPECT_EQ(list->count(), 0);
 }
 
-TEST_F(FileDropTest, DragsOfFoldersWebAddressesOrSeveralFilesOnABoxAreTurnedAway) {
+// Refused drags once went on to the text box's own drop, which spliced the
+// dragged text into the name ("encrypt.enfile:///...one.txt...c"), and the
+// source was told "copy". A refusal now tells the source "ignore" and leaves
+// every box and the list as they were, also for a drop without a drag.
+TEST_F(FileDropTest, DragsOfFoldersWebAddressesOrSeveralFilesOnABoxAreRefused) {
     const std::string a = dir.write("a.txt", "a"), b = dir.write("b.txt", "b");
+    const QUrl web(QStringLiteral("https://example.org/x.txt"));
     const struct {
         int target;  // IdAttachList or a file-name box
         QList<QUrl> urls;
     } cases[] = {
         {IdAttachList, localFiles({dir.path().string()})},
-        {IdAttachList, localFiles({a}) << QUrl(QStringLiteral("https://example.org/a.txt"))},
-        {IdPlainFile, localFiles({a, b})},
+        {IdAttachList, localFiles({a}) << web},
+        {IdCipherFile, localFiles({a, b})},
         {IdPlainFile, localFiles({dir.path().string()})},
+        {IdDecryptedFile, {web}},
+        {IdEncKeyFile, {}},
     };
+    const std::map<int, std::string> before = {{IdPlainFile, "plane.txt"}, {IdCipherFile, "encrypt.enc"},
+                                               {IdDecryptedFile, "decrypt.txt"}, {IdEncKeyFile, "RSAkeyEC1.bin"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
         QWidget* target = c.target == IdAttachList ? list->viewport() : window.control(c.target);
-        EXPECT_FALSE(dragAndDrop(target, c.urls)) << c.target;
+        for (const DropOutcome& outcome : {dragAndDrop(target, c.urls), dropOnly(target, c.urls)}) {
+            EXPECT_FALSE(outcome.accepted);
+            EXPECT_EQ(outcome.action, Qt::IgnoreAction);
+        }
     }
     EXPECT_EQ(list->count(), 0);
-    EXPECT_EQ(window.text(IdPlainFile), "plane.txt");
+    for (const auto& [id, text] : before) EXPECT_EQ(window.text(id), text) << id;
+}
+
+// A name that is not UTF-8 keeps its bytes: the list and the box show it
+// with U+FFFD, and the handlers open the file by its own bytes (it once
+// became "caf\uFFFD.txt", which does not exist).
+TEST_F(FileDropTest, NamesThatAreNotUtf8AreShownWithAReplacementCharacterAndOpened) {
+    const std::string path = dir.write("caf\xE9.txt", "plain bytes");
+    const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+    const QString shown = qs(dir.path().string() + "/caf\uFFFD.txt");
+
+    ASSERT_TRUE(dragAndDrop(list->viewport(), {url}).accepted);
+    EXPECT_EQ(list->item(0)->text(), shown);
+    EXPECT_EQ(window.listText(0), path);
+    ASSERT_TRUE(dragAndDrop(window.control(IdPlainFile), {url}).accepted);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(window.control(IdPlainFile))->text(), shown);
+    EXPECT_EQ(window.text(IdPlainFile), path);
+
+    useKeyPair(window, window.dialog(), testKey512());
+    window.setText(IdCipherFile, dir.file("out.enc"));
+    window.dialog().OnEncryptFileQuiet();
+    EXPECT_EQ(TempDir::read(dir.file("out.enc")).size(), 64u) << window.text(IdLog);
+
+    // Edited by hand, the box holds what it shows.
+    qobject_cast<QLineEdit*>(window.control(IdPlainFile))->setText(shown + qs("x"));
+    EXPECT_EQ(window.text(IdPlainFile), (shown + qs("x")).toStdString());
+}
+
+// Entries of one folder differ at their end: the list cuts a long path in
+// the middle and shows it whole as the entry's tooltip.
+TEST_F(FileDropTest, LongEntriesAreCutInTheMiddleWithTheWholePathAsTooltip) {
+    const std::string path = "/home/user/a/rather/long/folder/name/that/does/not/fit/report-2026-12.txt";
+    window.show();
+    window.listAdd(path);
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    EXPECT_LE(list->visualItemRect(list->item(0)).right(), list->viewport()->rect().right());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list->item(0)->toolTip(), qs(path));
 }
 
 // Answers the next file dialog when it is on screen: notes the folder it
@@ -132,29 +211,36 @@ private:
     QPointer<QFileDialog> m_dialog;
 };
 
-TEST_F(FileDropTest, FileDialogOpensInTheFolderOfTheLastChoice) {
+// Key dialogs and the list's dialog each open where their own last choice
+// lay (the key dialogs once opened in the folder of the last batch file).
+TEST_F(FileDropTest, EachKindOfFileDialogOpensInTheFolderOfItsLastChoice) {
     std::filesystem::create_directories(dir.path() / "one");
     std::filesystem::create_directories(dir.path() / "two");
     const std::string inOne = dir.write("one/a.txt", "a"), inTwo = dir.write("two/b.bin", "b");
     WorkingDirectory start(dir.path());
 
-    // Each step: the file to choose ("" to cancel), and the folder the dialog
-    // must open in.
+    // Each step: the kind of dialog, the file to choose ("" to cancel), and
+    // the folder the dialog must open in.
     const struct {
+        FileKind kind;
         std::string choose;
         std::string expectedFolder;
         const char* initialName;
     } steps[] = {
-        {inOne, dir.path().string(), ""},
-        {inTwo, (dir.path() / "one").string(), "*.bin"},
-        {"", (dir.path() / "two").string(), ""},
-        {inOne, (dir.path() / "two").string(), ""},
+        {FileKind::AttachedFile, inOne, dir.path().string(), ""},
+        {FileKind::KeyFile, inTwo, dir.path().string(), "*.bin"},
+        {FileKind::AttachedFile, "", (dir.path() / "one").string(), ""},
+        {FileKind::KeyFile, "", (dir.path() / "two").string(), "*.bin"},
+        {FileKind::AttachedFile, inTwo, (dir.path() / "one").string(), ""},
+        {FileKind::KeyFile, inOne, (dir.path() / "two").string(), "*.bin"},
+        {FileKind::KeyFile, "", (dir.path() / "one").string(), "*.bin"},
     };
     for (const auto& step : steps) {
         FileDialogAnswer answer(step.choose);
         OpenFileRequest request;
         request.initialName = step.initialName;
         request.filter = "*";
+        request.kind = step.kind;
         const std::optional<std::string> chosen = window.openFileDialog(request);
         ASSERT_TRUE(answer.answered) << "no file dialog was shown";
         EXPECT_EQ(chosen.value_or(""), step.choose);

@@ -1,7 +1,8 @@
 // Long work in the real window: the handler runs on a worker thread, so the
 // event loop goes on while it works. A timer that fires during the work finds
 // the controls disabled, clicks and types into them to no effect, and cancels
-// with Escape; the handler then stops, logs one line and writes nothing.
+// with Escape; the handler then stops, logs one line and writes nothing. An
+// Escape right after the work ended does not close the window.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
@@ -81,6 +84,14 @@ TEST(LongWork, TheEventLoopRunsWhileAHandlerWorksAndEscapeCancelsIt) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(window.control(IdPlainFile))->text(), plainBox);
     EXPECT_TRUE(window.control(IdDecryptFileQuiet)->isEnabled());
     EXPECT_TRUE(window.workPanel()->isHidden());
+
+    // An Escape that comes just as the work ends was meant for the work: it
+    // once closed the window. Closing takes a second action afterwards.
+    sendKey(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    sendKey(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

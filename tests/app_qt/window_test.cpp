@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "app/dialog/control_ids.h"
 #include "app/dialog/dialog_template.h"
@@ -165,7 +169,7 @@ TEST(Window, MakeKeysButtonFillsTheFourBoxes) {
     EXPECT_EQ(window.dialog().m_keyBitsText, "512");
 
     auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
-    EXPECT_EQ(log->toPlainText(),
+    EXPECT_EQ(log->shownText(),
               qs("鍵を作成中です。 しばらくお待ちください。乱数を使っていますので遅いこともあります。\n"
                  "鍵を作成しました。\n"));
 }
@@ -204,21 +208,36 @@ TEST(Window, EscapeClosesWithTheCancelResult) {
     EXPECT_EQ(window.result(), IdCancel);
 }
 
+// The context menu stands in for the window menu: the window's items, a
+// separator, the about item. The separator once had nothing above it, and
+// a menu does not draw such a one.
 TEST(Window, ContextMenuAndF1OpenTheAboutBox) {
     TessarinWindow window;
-    const QList<QAction*>& actions = window.contextMenuActions();
-    ASSERT_EQ(actions.size(), 2);
-    EXPECT_TRUE(actions[0]->isSeparator());
-    EXPECT_EQ(actions[1]->text(), qs("Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
-    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::Key_F1));
+    window.show();
+    QMenu* menu = window.contextMenu();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), qs("最小化(&N)"));
+    EXPECT_EQ(actions[1]->text(), qs("閉じる(&C)"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), qs("Tessarin のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(Qt::Key_F1));
+    menu->popup(QPoint(0, 0));
+    EXPECT_GT(menu->actionGeometry(actions[2]).height(), 0);
+    EXPECT_LE(menu->actionGeometry(actions[1]).bottom(), menu->actionGeometry(actions[2]).top());
+    EXPECT_LE(menu->actionGeometry(actions[2]).bottom(), menu->actionGeometry(actions[3]).top());
+    menu->hide();
 
+    actions[1]->trigger();  // "閉じる" closes as the close box does
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), IdCancel);
     bool aboutShown = false;
     QTimer::singleShot(0, [&] {
         auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         aboutShown = dynamic_cast<CAboutDlg*>(about) != nullptr;
         if (about) about->accept();
     });
-    actions[1]->trigger();
+    actions[3]->trigger();
     EXPECT_TRUE(aboutShown);
 }
 
@@ -229,8 +248,37 @@ TEST(LogPaneDisplay, CrLfBreaksALineAndALoneLineFeedDoesNot) {
     log.append("x\r");
     log.append("\ny\rz");
     EXPECT_EQ(log.exactText(), "鍵を作成しました。\n続き\r\nx\r\ny\rz");
-    EXPECT_EQ(log.toPlainText(), qs("鍵を作成しました。続き\nx\nyz"));
-    EXPECT_EQ(log.textCursor().position(), log.document()->characterCount() - 1);  // the caret at the end
+    EXPECT_EQ(log.shownText(), qs("鍵を作成しました。続き\nx\nyz"));
+}
+
+// The pane scrolls to the end of the text at each append, down and sideways.
+TEST(LogPaneDisplay, AnAppendScrollsToTheEndOfTheText) {
+    LogPane log(nullptr);
+    log.resize(300, 120);
+    for (int line = 0; line < 50; ++line) log.append("line " + std::to_string(line) + "\r\n");
+    EXPECT_GT(log.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(log.verticalScrollBar()->value(), log.verticalScrollBar()->maximum());
+    log.append(std::string(2000, 'x'));
+    EXPECT_GT(log.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(log.horizontalScrollBar()->value(), log.horizontalScrollBar()->maximum());
+    log.append("\r\nshort");
+    EXPECT_EQ(log.horizontalScrollBar()->value(), 0);
+    log.append(std::string(2000, 'y') + "\r\n");  // the caret on the empty line after it
+    EXPECT_EQ(log.horizontalScrollBar()->value(), 0);
+}
+
+// Lines of any length: a text file shown in full is one line of a million
+// characters.
+TEST(LogPaneDisplay, ALineOfAMillionCharactersIsKeptWhole) {
+    LogPane log(nullptr);
+    log.setLimit(2147483647);
+    std::string line;
+    for (int i = 0; line.size() < 1000000; ++i) line += std::to_string(i % 10);
+    log.append(line + "\r\n鍵");
+    EXPECT_EQ(log.exactText(), line + "\r\n鍵");
+    EXPECT_EQ(log.shownText(), qs(line + "\n鍵"));
+    log.selectAll();
+    EXPECT_EQ(log.selectedText().size(), static_cast<qsizetype>(line.size()) + 2);
 }
 
 // Ctrl+Z once undid the program's own lines; typing changed the record.
@@ -239,7 +287,7 @@ TEST(LogPaneDisplay, TheUserCanSelectAndCopyButNotEditOrUndo) {
     window.show();
     auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
     for (int line = 0; line < 10; ++line) log->append("line " + std::to_string(line) + "\r\n");
-    const QString before = log->toPlainText();
+    const QString before = log->shownText();
     log->setFocus();
     struct Key {
         const char* name;
@@ -254,12 +302,34 @@ TEST(LogPaneDisplay, TheUserCanSelectAndCopyButNotEditOrUndo) {
     for (const Key& k : keys) {
         QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.key == Qt::Key_A ? QStringLiteral("a") : QString());
         QApplication::sendEvent(log, &press);
-        EXPECT_EQ(log->toPlainText(), before) << k.name;
+        EXPECT_EQ(log->shownText(), before) << k.name;
     }
     EXPECT_TRUE(window.isVisible());  // Enter in the log clicks no button
-    EXPECT_FALSE(log->document()->isUndoAvailable());
-    log->selectAll();
-    EXPECT_EQ(log->textCursor().selectedText().size(), before.size());
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(log, &selectAll);
+    EXPECT_EQ(log->selectedText(), before);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(log, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), before);
+}
+
+// A long text from a handler's thread reaches the pane in pieces; what the
+// log holds and shows is the same as from one append: no character, invalid
+// byte or CR LF pair is split.
+TEST(LogPaneDisplay, ALongTextFromAWorkerThreadArrivesWhole) {
+    TessarinWindow window;
+    window.setLogLimit(2147483647);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += i % 3 ? "鍵\xE9\xBF\r" : "\nA\r\n";
+    std::thread worker([&] { window.appendToLog(text); });
+    while (window.text(IdLog).size() < text.size()) QCoreApplication::processEvents();
+    worker.join();
+    LogPane whole(nullptr);
+    whole.setLimit(2147483647);
+    whole.append(text);
+    auto* log = dynamic_cast<LogPane*>(window.control(IdLog));
+    EXPECT_EQ(log->exactText(), text);
+    EXPECT_EQ(log->shownText(), whole.shownText());
 }
 
 TEST(LogPaneDisplay, AppendsStopAtTheLimit) {
@@ -269,7 +339,7 @@ TEST(LogPaneDisplay, AppendsStopAtTheLimit) {
     log.append("鍵鍵鍵");
     log.append("more");
     EXPECT_EQ(log.exactText(), "ab\r\n鍵鍵");
-    EXPECT_EQ(log.toPlainText(), qs("ab\n鍵鍵"));
+    EXPECT_EQ(log.shownText(), qs("ab\n鍵鍵"));
     log.setLimit(2147483647);
     log.append("!");
     EXPECT_EQ(log.exactText(), "ab\r\n鍵鍵!");

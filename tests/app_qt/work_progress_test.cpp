@@ -68,9 +68,17 @@ TEST(WorkTexts, StatusRateAndTimeLeft) {
     EXPECT_EQ(t.rate, "速度 1.0 MB/秒");
     EXPECT_EQ(t.timeLeft, "残り 約 6 秒");  // a quarter in 2 s: three quarters in 6 s
 
-    s.filesDone = 1;
-    s.filesTotal = 3;
-    EXPECT_EQ(workTexts(s, 2.0).status, "ファイル 1 / 3 25%");
+    // A batch names the entry in hand, from 1: files done + 1, and the last
+    // one when all are done (it once said "0 / 4" while the first was worked on).
+    const struct {
+        long long filesDone, filesTotal;
+        const char* status;
+    } batches[] = {{0, 4, "ファイル 1 / 4 25%"}, {2, 4, "ファイル 3 / 4 25%"}, {4, 4, "ファイル 4 / 4 25%"}};
+    for (const auto& b : batches) {
+        s.filesDone = b.filesDone;
+        s.filesTotal = b.filesTotal;
+        EXPECT_EQ(workTexts(s, 2.0).status, b.status);
+    }
 
     // Too early to tell: nothing done yet, or under a second.
     WorkSnapshot start;
