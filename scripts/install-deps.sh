@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Quick when everything is there: apt-get runs only for what is missing.
+# Installs the Debian packages that building, running, testing and packaging
+# need, on top of a minimal Debian 12 (scripts/fresh-root-check.sh proves the
+# list there). Quick when everything is there: apt-get runs only for what is
+# missing.
 set -euo pipefail
 
 packages=(
@@ -9,7 +11,10 @@ packages=(
   qt6-translations-l10n
   libgtest-dev libgmp-dev libssl-dev openssl libbenchmark-dev
   age openssh-client
-  dpkg-dev desktop-file-utils appstream
+  # The package: dpkg-shlibdeps and file find its library dependencies; the
+  # packaging tests validate it (lintian), its menu entry, its AppStream data
+  # and its file types (update-mime-database, gio).
+  dpkg-dev file lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin
   "$@"
 )
 

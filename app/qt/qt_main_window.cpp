@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QThread>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -446,6 +448,20 @@ bool TessarinWindow::askYesNo(const std::string& text) {
     });
 }
 
+// Qt sizes the detail view's size, type and date columns for short texts;
+// the C locale's dates and the file types' English names are longer, so the
+// columns take their contents' width and the name column the rest.
+static void fitDetailColumns(QFileDialog& dialog) {
+    auto* details = dialog.findChild<QTreeView*>();
+    if (!details) return;
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    dialog.resize(std::max(dialog.width(), dialog.fontMetrics().averageCharWidth() * 110), dialog.height());
+}
+
 std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest& request) {
     return onThreadOf(this, [&]() -> std::optional<std::string> {
         ScopedCursor arrow(Qt::ArrowCursor);
@@ -458,6 +474,7 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
         const QString& lastFolder = m_lastFolders[request.kind];
         dialog.setDirectory(lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
         if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
+        fitDetailColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         QFileInfo chosen(dialog.selectedFiles().first());
         m_lastFolders[request.kind] = chosen.absolutePath();
