@@ -16,12 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/files/key_file.h"
+#include "bench/random_file.h"
 #include "testing/temp_dir.h"
 #include "testing/test_keys.h"
 
@@ -44,16 +44,6 @@ std::size_t benchMiB() {
     const char* text = std::getenv("TESSARIN_AGE_BENCH_MIB");
     const long value = text != nullptr ? std::atol(text) : 0;
     return value > 0 ? static_cast<std::size_t>(value) : 64;
-}
-
-void writeRandomFile(const std::string& path, std::size_t size) {
-    std::mt19937_64 rng(20261214);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string piece(MiB, '\0');
-    for (std::size_t done = 0; done < size; done += piece.size()) {
-        for (char& c : piece) c = static_cast<char>(rng());
-        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - done)));
-    }
 }
 
 struct ChildRun {

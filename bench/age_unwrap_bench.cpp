@@ -12,6 +12,7 @@
 #include "app/files/age/age_file.h"
 #include "bench/comparison.h"
 #include "testing/age_keys.h"
+#include "testing/age_open.h"
 
 namespace {
 
@@ -47,18 +48,6 @@ private:
     EVP_PKEY_CTX* context_;
 };
 
-std::vector<unsigned char> openInMemory(const age::SshRsaIdentity& identity, const std::vector<unsigned char>& file) {
-    age::SpanSource source(file);
-    age::BufferedSource in(source);
-    age::AgeReader reader(identity, in);
-    std::vector<unsigned char> plain;
-    while (!reader.finished()) {
-        const std::span<const unsigned char> chunk = reader.next();
-        plain.insert(plain.end(), chunk.begin(), chunk.end());
-    }
-    return plain;
-}
-
 std::vector<ComparisonRow> ageUnwrapRows() {
     std::vector<ComparisonRow> rows;
     for (int bits : {2048, 3072, 4096}) {
@@ -83,7 +72,7 @@ std::vector<ComparisonRow> ageUnwrapRows() {
         const std::vector<unsigned char> file = sink.bytes();
         ComparisonRow openRow;
         openRow.work = "age open 1 KiB file " + std::to_string(bits);
-        openRow.tessarin.run = [identity, file] { openInMemory(*identity, file); };
+        openRow.tessarin.run = [identity, file] { openBytes(*identity, file); };
         openRow.openssl.run = opensslUnwrap;
         openRow.part = unwrap;
         openRow.partName = "the stanza's unwrap";

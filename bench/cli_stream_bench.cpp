@@ -15,12 +15,12 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/files/key_file.h"
+#include "bench/random_file.h"
 #include "testing/temp_dir.h"
 #include "testing/test_keys.h"
 
@@ -37,16 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void writeRandomFile(const std::string& path, std::size_t size) {
-    std::mt19937_64 rng(20261214);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string piece(MiB, '\0');
-    for (std::size_t done = 0; done < size; done += piece.size()) {
-        for (char& c : piece) c = static_cast<char>(rng());
-        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - done)));
-    }
 }
 
 bool sameFiles(const std::string& a, const std::string& b) {

@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "app/qt/qt_main_window.h"
 #include "bench/quiet_handler_job.h"
+#include "bench/random_file.h"
 #include "rsa/engine.h"
 #include "testing/one_thread.h"
 #include "testing/temp_dir.h"
@@ -35,17 +35,6 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
-
-// Writes `size` seeded random bytes in pieces, so the file costs no memory.
-void writeRandomFile(const std::string& path, std::size_t size) {
-    std::mt19937_64 rng(20261214);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string piece(MiB, '\0');
-    for (std::size_t done = 0; done < size; done += piece.size()) {
-        for (char& c : piece) c = static_cast<char>(rng());
-        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - done)));
-    }
-}
 
 // Writes `size` bytes of text: numbered lines, each ended by a line feed
 // alone, as a text file made on Linux holds them (the log shows such a file

@@ -124,7 +124,10 @@ bool finishSealed(const age::SealedOutcome& outcome, SealedInput& input, SealedO
     return outcome.side == age::SealedOutcome::Done;
 }
 
-bool sealJob(const std::vector<age::SshRsaRecipient>& recipients, bool armor, const FileJob& job) {
+// Opens the job's input and then its output, reporting the one that fails,
+// and runs `work` on them; false when either does not open.
+template <typename Work>
+bool withSealedFiles(const FileJob& job, Work work) {
     std::string reason;
     std::optional<SealedInput> input = SealedInput::open(job.input, reason);
     if (!input) {
@@ -136,7 +139,13 @@ bool sealJob(const std::vector<age::SshRsaRecipient>& recipients, bool armor, co
         reportFailure(outputName(job.output), reason);
         return false;
     }
-    return finishSealed(age::sealStream(recipients, armor, input->reader(), output->writer()), *input, *output, job);
+    return work(*input, *output);
+}
+
+bool sealJob(const std::vector<age::SshRsaRecipient>& recipients, bool armor, const FileJob& job) {
+    return withSealedFiles(job, [&](SealedInput& input, SealedOutput& output) {
+        return finishSealed(age::sealStream(recipients, armor, input.reader(), output.writer()), input, output, job);
+    });
 }
 
 std::string textOf(const FileBytes& bytes) { return {reinterpret_cast<const char*>(bytes.bytes.get()), bytes.length}; }
@@ -222,18 +231,9 @@ bool namedInputIsSealed(const std::string& operand) {
 }
 
 bool openSealedJob(const age::SshRsaIdentity& identity, const FileJob& job) {
-    std::string reason;
-    std::optional<SealedInput> input = SealedInput::open(job.input, reason);
-    if (!input) {
-        reportFailure(inputName(job.input), reason);
-        return false;
-    }
-    std::optional<SealedOutput> output = SealedOutput::open(job.output, reason);
-    if (!output) {
-        reportFailure(outputName(job.output), reason);
-        return false;
-    }
-    age::FunctionSource source(input->reader());
-    age::BufferedSource in(source);
-    return finishSealed(age::openStream(identity, in, output->writer()), *input, *output, job);
+    return withSealedFiles(job, [&](SealedInput& input, SealedOutput& output) {
+        age::FunctionSource source(input.reader());
+        age::BufferedSource in(source);
+        return finishSealed(age::openStream(identity, in, output.writer()), input, output, job);
+    });
 }

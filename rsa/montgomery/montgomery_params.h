@@ -47,25 +47,6 @@ public:
 private:
     friend class MontgomeryParams;
 
-// A private exponent, read over a public length: its magnitude as 64-bit
-// words, bitCount() bits of them (the modulus's length, say), so that an
-// exponentiation takes the same steps whatever the exponent's own length
-// and bits. Made once per key. Failure: aError {1, 3, 0}.
-class SecretExponent {
-public:
-    // |exponent| must be below 2^publicBits.
-    SecretExponent(const BigNum& exponent, int publicBits);
-    int bitCount() const { return bits_; }
-    // Bits low .. low + count - 1 (count <= 16); 0 above bitCount().
-    int window(int low, int count) const;
-    const BigNum& value() const { return value_; }
-
-private:
-    BigNum value_;
-    int bits_;
-    int words_;
-    std::shared_ptr<LimbBuffer> buffer_;
-};
     static constexpr int MaxWindow = 6;
     enum Slot { AccSlot, SpareSlot, TableSlot };
     static constexpr int SlotCount = TableSlot + (1 << (MaxWindow - 1));

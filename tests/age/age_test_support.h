@@ -14,6 +14,7 @@
 #include "app/files/age/ssh_key.h"
 #include "app/files/age/symmetric.h"
 #include "testing/age_keys.h"
+#include "testing/age_open.h"
 
 using Bytes = std::vector<unsigned char>;
 constexpr std::size_t Chunk = age::ChunkBytes;
@@ -36,19 +37,6 @@ inline std::vector<unsigned char> sealBytes(const std::vector<age::SshRsaRecipie
     writer.write(plain);
     writer.finish();
     return sink.bytes();
-}
-
-// Opens a file in memory; throws what AgeReader throws.
-inline std::vector<unsigned char> openBytes(const age::SshRsaIdentity& identity, const std::vector<unsigned char>& file) {
-    age::SpanSource source(file);
-    age::BufferedSource in(source);
-    age::AgeReader reader(identity, in);
-    std::vector<unsigned char> plain;
-    while (!reader.finished()) {
-        const std::span<const unsigned char> chunk = reader.next();
-        plain.insert(plain.end(), chunk.begin(), chunk.end());
-    }
-    return plain;
 }
 
 // One chunk of a hand-made payload: its plaintext size and nonce flag.
