@@ -47,9 +47,12 @@ constexpr int ChainCycles = 8;
 // GCC 12 reports its own AVX-512 intrinsics (their deliberately uninitialized
 // "undefined" vectors) as uninitialized when they are inlined into functions
 // with a target attribute; the warnings are false and GCC 13 no longer gives them.
+// Clang has no such warning group and would reject the name.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #define IFMA_TARGET __attribute__((target("avx512f,avx512ifma,bmi2")))
 #define IFMA_INLINE __attribute__((target("avx512f,avx512ifma,bmi2"), always_inline)) inline
