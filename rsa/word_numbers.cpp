@@ -24,7 +24,9 @@ void add(uint64_t* a, const uint64_t* b, int n) {
     unsigned long long carry = 0;
     for (int i = 0; i < n; ++i) {
         unsigned long long sum;
-        carry = __builtin_add_overflow(a[i], b[i], &sum) | __builtin_add_overflow(sum, carry, &sum);
+        // Both overflows are taken, without a branch: at most one of them is set.
+        carry = static_cast<unsigned>(__builtin_add_overflow(a[i], b[i], &sum)) |
+                static_cast<unsigned>(__builtin_add_overflow(sum, carry, &sum));
         a[i] = sum;
     }
 }
@@ -33,8 +35,8 @@ void subtract(uint64_t* a, const uint64_t* b, int n) {
     unsigned long long borrow = 0;
     for (int i = 0; i < n; ++i) {
         unsigned long long difference;
-        borrow = __builtin_sub_overflow(a[i], b[i], &difference) |
-                 __builtin_sub_overflow(difference, borrow, &difference);
+        borrow = static_cast<unsigned>(__builtin_sub_overflow(a[i], b[i], &difference)) |
+                 static_cast<unsigned>(__builtin_sub_overflow(difference, borrow, &difference));
         a[i] = difference;
     }
 }
