@@ -191,7 +191,7 @@ bool CrtKey::decryptInto(const BigNum& c, BigNum& result) const {
     // Only a number longer than any block of the key is reduced first: its
     // length is public.
     const int inWords = modN_.inputWords();
-    if (c.bitLength() > 64 * inWords) return decryptInto(c % n_, result);
+    if (c.bitLength() > modN_.inputBits()) return decryptInto(c % n_, result);
     MontgomeryWorkspace workN, workP, workQ;
     modN_.fit(workN);
     modP_.fit(workP);

@@ -135,9 +135,12 @@ public:
     // without branches on the values. A stored residue takes storedWords()
     // words (a LimbBuffer) and is below slack * m for the working modulus.
     int storedWords() const { return shape_.storedWords; }
-    // 64-bit words that hold any number below the square of R (enterWords'
-    // largest input).
-    int inputWords() const { return (2 * shape_.limbs * limbBits_ + 63) / 64; }
+    // Bits of the largest number that enters: any number below the square of
+    // R. Longer ones must be reduced first.
+    int inputBits() const { return 2 * shape_.limbs * limbBits_; }
+    // 64-bit words that hold any number of inputBits() bits (enterWords'
+    // largest input; with 52-bit limbs the words may hold more bits).
+    int inputWords() const { return (inputBits() + 63) / 64; }
     // 64-bit words that hold m.
     int modulusWords() const { return (shape_.limbs * limbBits_ + 63) / 64; }
     // Makes the workspace ready for the calls below.

@@ -111,7 +111,7 @@ void MontgomeryParams::powModSecretWords(uint64_t* out, int outCount, const uint
 // modulus) is reduced first; that depends on its length only, which is public.
 BigNum MontgomeryParams::powModSecret(const BigNum& base, const SecretExponent& exponent,
                                       MontgomeryWorkspace& w) const {
-    if (base.bitLength() > 64 * inputWords())
+    if (base.bitLength() > inputBits())
         return powModSecret(base % bigNumFromLimbs(plainExact(), shape_.limbs, limbBits_), exponent, w);
     LimbBuffer words(inputWords() + modulusWords());
     uint64_t* in = words.words();

@@ -97,6 +97,23 @@ TEST_P(SecretPower, MatchesAtTheEdges) {
     });
 }
 
+// Bases on both sides of the longest number that enters unreduced (with
+// 52-bit limbs the input words hold more bits than that), over moduli far
+// shorter than the public length of the exponent; the first is a fuzzer's
+// find.
+TEST_P(SecretPower, MatchesForBasesAroundTheInputBound) {
+    const mpz_class y("bbbbbbbbbbbbbbbb", 16);
+    expectMatches(mpz_class("18280a7d0a79ba62626262626262626262626262626262626262626262626262", 16), y,
+                  mpz_class("bbbbbbbbb", 16), 64);
+    std::mt19937_64 rng(SecretSeed + 3);
+    for (int bits : {36, 60, 100, 150}) {
+        const mpz_class m = oddModulus(rng, bits);
+        const MontgomeryParams params(fromMpz(m), *GetParam());
+        for (int length = params.inputBits() - 2; length <= 64 * params.inputWords() + 2; ++length)
+            expectMatches(randomMpzBits(rng, length), y, m, 64);
+    }
+}
+
 // The two halves of a CRT decryption side by side give what each gives alone.
 TEST_P(SecretPower, PairMatchesSingles) {
     std::mt19937_64 rng(SecretSeed + 2);
