@@ -160,16 +160,347 @@ ADX_TARGET void squareFixed(uint64_t* r, const uint64_t* a, const uint64_t* m, u
     subtractIfAtLeast(r, t + N, m, N);
 }
 
+// Strips: a block of 8 words of one operand times all words of the other,
+// row by row (one word of the other operand per row), with the 8 column sums
+// and the next one held in registers as a window that slides one word per
+// row; the lowest word leaves the window, final, each row, and the rotation
+// of the registers is unrolled by the assembler's recursion. Only the rows'
+// multiplier and the finished words go through memory, which takes the
+// product from about 1.8 to about 1.35 cycles per word product on Zen 5.
+//
+// One row: the window \w0..\w7 += A[0..7] (at \a) * rdx, the low halves up
+// the carry chain, the high halves one word up the overflow chain; \f, free
+// on entry, ends as the window's new top word (which cannot overflow: see
+// the strip functions). With \add, the chain of high halves starts with the
+// word at out + row (rcx), added to \w0.
+asm(R"(
+.macro tessarinStripRow a,add,w0,w1,w2,w3,w4,w5,w6,w7,f
+    xorl %eax, %eax
+.if \add
+    adox tessarinRow(%rcx), \w0
+.endif
+    mulx 0(\a), %rax, \f
+    adcx %rax, \w0
+    adox \f, \w1
+    mulx 8(\a), %rax, \f
+    adcx %rax, \w1
+    adox \f, \w2
+    mulx 16(\a), %rax, \f
+    adcx %rax, \w2
+    adox \f, \w3
+    mulx 24(\a), %rax, \f
+    adcx %rax, \w3
+    adox \f, \w4
+    mulx 32(\a), %rax, \f
+    adcx %rax, \w4
+    adox \f, \w5
+    mulx 40(\a), %rax, \f
+    adcx %rax, \w5
+    adox \f, \w6
+    mulx 48(\a), %rax, \f
+    adcx %rax, \w6
+    adox \f, \w7
+    mulx 56(\a), %rax, \f
+    adcx %rax, \w7
+    movl $0, %eax
+    adox %rax, \f
+    adcx %rax, \f
+.endm
+
+# \n rows from row tessarinRow on, multipliers at rsi, results at rcx; then
+# the window's 8 words after the last row's.
+.macro tessarinStripRows n,add,w0,w1,w2,w3,w4,w5,w6,w7,f
+.if \n
+    movq tessarinRow(%rsi), %rdx
+    tessarinStripRow %rdi,\add,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+    movq \w0, tessarinRow(%rcx)
+    .set tessarinRow, tessarinRow+8
+    tessarinStripRows (\n-1),\add,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f,\w0
+.else
+    movq \w0, tessarinRow(%rcx)
+    movq \w1, tessarinRow+8(%rcx)
+    movq \w2, tessarinRow+16(%rcx)
+    movq \w3, tessarinRow+24(%rcx)
+    movq \w4, tessarinRow+32(%rcx)
+    movq \w5, tessarinRow+40(%rcx)
+    movq \w6, tessarinRow+48(%rcx)
+    movq \w7, tessarinRow+56(%rcx)
+.endif
+.endm
+
+# Eight rows of a reduction: the window holds 8 words of the sum; each row
+# takes q = \w0 * (-m^-1 mod 2^64) (the word at 64(%rdi)), stores it at
+# rdi + 8 * row, and adds q * m[0..7] (at rsi), which clears \w0. Then rows
+# of the quotients times m[8..] (rdx from rsi + 64 on, the quotients at rdi),
+# their sums added to the words at rcx + 64 (on), starting from the window
+# the quotient rows left: \n of them, and the window's last 8 words.
+# One row of a square's strip within its own block: \w1..\w7 += the
+# block's words i + 1 .. 7 (at rdi) * rdx, each at its place as in a full
+# row; \f, free on entry, ends as the window's new top word.
+.macro tessarinTriangleRow i,w0,w1,w2,w3,w4,w5,w6,w7,f
+    xorl %eax, %eax
+.if \i < 1
+    mulx 8(%rdi), %rax, \f
+    adcx %rax, \w1
+    adox \f, \w2
+.endif
+.if \i < 2
+    mulx 16(%rdi), %rax, \f
+    adcx %rax, \w2
+    adox \f, \w3
+.endif
+.if \i < 3
+    mulx 24(%rdi), %rax, \f
+    adcx %rax, \w3
+    adox \f, \w4
+.endif
+.if \i < 4
+    mulx 32(%rdi), %rax, \f
+    adcx %rax, \w4
+    adox \f, \w5
+.endif
+.if \i < 5
+    mulx 40(%rdi), %rax, \f
+    adcx %rax, \w5
+    adox \f, \w6
+.endif
+.if \i < 6
+    mulx 48(%rdi), %rax, \f
+    adcx %rax, \w6
+    adox \f, \w7
+.endif
+.if \i < 7
+    mulx 56(%rdi), %rax, \f
+    adcx %rax, \w7
+    movl $0, %eax
+    adox %rax, \f
+    adcx %rax, \f
+.else
+    movq $0, \f
+.endif
+.endm
+
+# A square's strip: \n rows from row \i on, multipliers at rsi, results at
+# rcx: rows 0..7 within the block (triangle rows), the rest full rows (that
+# add the words at rcx with \add); then the window's 8 words after the last row's.
+.macro tessarinSquareRows n,i,add,w0,w1,w2,w3,w4,w5,w6,w7,f
+.if \n
+    movq tessarinRow(%rsi), %rdx
+.if \i < 8
+    tessarinTriangleRow \i,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+.else
+    tessarinStripRow %rdi,\add,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+.endif
+    movq \w0, tessarinRow(%rcx)
+    .set tessarinRow, tessarinRow+8
+    tessarinSquareRows (\n-1),(\i+1),\add,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f,\w0
+.else
+    movq \w0, tessarinRow(%rcx)
+    movq \w1, tessarinRow+8(%rcx)
+    movq \w2, tessarinRow+16(%rcx)
+    movq \w3, tessarinRow+24(%rcx)
+    movq \w4, tessarinRow+32(%rcx)
+    movq \w5, tessarinRow+40(%rcx)
+    movq \w6, tessarinRow+48(%rcx)
+    movq \w7, tessarinRow+56(%rcx)
+.endif
+.endm
+
+.macro tessarinReduceRows q,n,w0,w1,w2,w3,w4,w5,w6,w7,f
+.if \q
+    movq \w0, %rdx
+    imulq 64(%rdi), %rdx
+    movq %rdx, tessarinRow(%rdi)
+    tessarinStripRow %rsi,0,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+    .set tessarinRow, tessarinRow+8
+    tessarinReduceRows (\q-1),\n,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f,\w0
+.else
+    leaq 64(%rsi), %rsi
+    leaq 64(%rcx), %rcx
+    .set tessarinRow, 0
+    tessarinStripRows \n,1,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+.endif
+.endm
+)");
+
+// out[0..len+7] = a[0..7] * b[0..len-1] (+ out[0..len-1] as it was, with
+// Add). Each row's window, the sum's words from the row's up, is below
+// 2^512 + (2^512 - 1)(2^64 - 1) + 2^64 - 1 < 2^576, so it fits its 9 words.
+template <int Len, bool Add>
+ADX_INLINE void strip(uint64_t* out, const uint64_t* a, const uint64_t* b) {
+    asm volatile(
+        "xorl %%ebx, %%ebx\n\t"
+        "xorl %%r8d, %%r8d\n\t"
+        "xorl %%r9d, %%r9d\n\t"
+        "xorl %%r10d, %%r10d\n\t"
+        "xorl %%r11d, %%r11d\n\t"
+        "xorl %%r12d, %%r12d\n\t"
+        "xorl %%r13d, %%r13d\n\t"
+        "xorl %%r14d, %%r14d\n\t"
+        ".set tessarinRow, 0\n\t"
+        "tessarinStripRows %c[len], %c[add], %%rbx, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
+        :
+        : "S"(b), "c"(out), "D"(a), [len] "i"(Len), [add] "i"(Add ? 1 : 0)
+        : "rax", "rdx", "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
+// Eight steps of a word-by-word reduction of the sum t (at least N + 8
+// words) by m (N words): the quotients q[0..7] of the steps (q[8] holds
+// -m^-1 mod 2^64), and t[8 ..] += ((q[0..7] as one number) m + t[0..7])
+// / 2^512, whose top 8 words, t[N ..], are written over. The quotient rows
+// leave the window below 2^512 (the sum is below 2^512 + (2^512 - 1)^2), so
+// the rows of m[8..] that go on from it keep the strip's bound.
+template <int N>
+ADX_INLINE void reduceEight(uint64_t* t, const uint64_t* m, uint64_t* q) {
+    asm volatile(
+        "movq 0(%%rcx), %%rbx\n\t"
+        "movq 8(%%rcx), %%r8\n\t"
+        "movq 16(%%rcx), %%r9\n\t"
+        "movq 24(%%rcx), %%r10\n\t"
+        "movq 32(%%rcx), %%r11\n\t"
+        "movq 40(%%rcx), %%r12\n\t"
+        "movq 48(%%rcx), %%r13\n\t"
+        "movq 56(%%rcx), %%r14\n\t"
+        ".set tessarinRow, 0\n\t"
+        "tessarinReduceRows 8, %c[rows], %%rbx, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
+        : "+S"(m), "+c"(t)
+        : "D"(q), [rows] "i"(N - 8)
+        : "rax", "rdx", "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
+// t[0..7] += x[0..7] + carry (0 or 1); returns the carry out.
+ADX_INLINE uint64_t addEight(uint64_t* t, const uint64_t* x, uint64_t carry) {
+    asm volatile(
+        "addq $-1, %[carry]\n\t"  // CF = carry
+        ".set tessarinWord, 0\n\t"
+        ".rept 8\n\t"
+        "movq tessarinWord(%[t]), %%rax\n\t"
+        "adcq tessarinWord(%[x]), %%rax\n\t"
+        "movq %%rax, tessarinWord(%[t])\n\t"
+        ".set tessarinWord, tessarinWord+8\n\t"
+        ".endr\n\t"
+        "movl $0, %k[carry]\n\t"
+        "adcl $0, %k[carry]\n\t"
+        : [carry] "+r"(carry)
+        : [t] "r"(t), [x] "r"(x)
+        : "rax", "cc", "memory");
+    return carry;
+}
+
+// A square's strip for the block a[0..7] of a[0..len-1]: out[0..len+7] +=
+// the products a[i] a[j], i < j, with i in the block (rows 0..7 take the
+// pairs within the block, the rest every pair with a word above it). The
+// window starts as out[0..7] and later rows add out[8..] as the strip's
+// rows do (with First, from 0 and adding nothing), so the bound of the
+// strip holds; out[len..] is written over.
+template <int Len, bool First>
+ADX_INLINE void squareStrip(uint64_t* out, const uint64_t* a) {
+    asm volatile(
+        ".if %c[first]\n\t"
+        "xorl %%ebx, %%ebx\n\t"
+        "xorl %%r8d, %%r8d\n\t"
+        "xorl %%r9d, %%r9d\n\t"
+        "xorl %%r10d, %%r10d\n\t"
+        "xorl %%r11d, %%r11d\n\t"
+        "xorl %%r12d, %%r12d\n\t"
+        "xorl %%r13d, %%r13d\n\t"
+        "xorl %%r14d, %%r14d\n\t"
+        ".else\n\t"
+        "movq 0(%%rcx), %%rbx\n\t"
+        "movq 8(%%rcx), %%r8\n\t"
+        "movq 16(%%rcx), %%r9\n\t"
+        "movq 24(%%rcx), %%r10\n\t"
+        "movq 32(%%rcx), %%r11\n\t"
+        "movq 40(%%rcx), %%r12\n\t"
+        "movq 48(%%rcx), %%r13\n\t"
+        "movq 56(%%rcx), %%r14\n\t"
+        ".endif\n\t"
+        ".set tessarinRow, 0\n\t"
+        "tessarinSquareRows %c[len], 0, %c[add], %%rbx, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
+        :
+        : "S"(a), "c"(out), "D"(a), [len] "i"(Len), [first] "i"(First ? 1 : 0), [add] "i"(First ? 0 : 1)
+        : "rax", "rdx", "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
+// Strip s of a square, s = S .. N/8 - 1: the products of block s with
+// itself and the blocks above, at t[16s ..]; each strip's window starts
+// from words the one before wrote (the first from 0), its later rows add
+// words that one wrote, and its top words land above them.
+template <int N, int S>
+ADX_INLINE void squareStrips(uint64_t* t, const uint64_t* a) {
+    if constexpr (S < N / 8) {
+        squareStrip<N - 8 * S, S == 0>(t + 16 * S, a + 8 * S);
+        squareStrips<N, S + 1>(t, a);
+    }
+}
+
+// r = t / 2^(64n) mod m for the sum t (2n words, below 2^(64n) m) in the
+// scratch, n = N limbs, a multiple of 8 from 16 up: 8 quotient words at a
+// time, t += (those quotients) m 2^(64k), which clears t's next 8 low words;
+// t ends as (t + q m) / 2^(64n) < 2m and one masked subtraction reduces it.
+// The scratch holds t (2n + 1 words), the quotients and the inverse (9
+// words), and 8 words that step aside.
+template <int N>
+ADX_INLINE void reduceByStrips(uint64_t* r, const uint64_t* m, uint64_t inverse, uint64_t* scratch) {
+    static_assert(N % 8 == 0 && N >= 16);
+    uint64_t* t = scratch;
+    uint64_t* q = t + 2 * N + 1;
+    uint64_t* aside = q + 9;
+    q[8] = inverse;
+    // The carry out of each block's top 8 words belongs to the next block's
+    // first word of them, which steps aside before that block writes there.
+    uint64_t carry = 0;
+    for (int k = 0; k < N; k += 8) {
+        uint64_t* low = t + k;
+        // The top 8 words that reduceEight writes over step aside and are added back.
+        std::memcpy(aside, low + N, sizeof(uint64_t) * 8);
+        reduceEight<N>(low, m, q);
+        carry = addEight(low + N, aside, carry);
+    }
+    t[2 * N] = carry;
+    subtractIfAtLeast(r, t + N, m, N);
+}
+
+// a b / 2^(64n) mod m by strips: t = a b, strip s writing t[8s .. 8s + n + 7]
+// (the words above it not yet written), then reduced. a < 2^(64n) and b < m
+// keep t below 2^(64n) m.
+template <int N>
+ADX_TARGET void multiplyByStrips(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m,
+                                 uint64_t inverse, uint64_t* scratch) {
+    strip<N, false>(scratch, a, b);
+    for (int s = 1; s < N / 8; ++s) strip<N, true>(scratch + 8 * s, a + 8 * s, b);
+    reduceByStrips<N>(r, m, inverse, scratch);
+}
+
+// a^2 / 2^(64n) mod m by strips: the products a[i] a[j], i < j, once
+// (squareStrips), doubled with the squares a[i]^2 added, then reduced.
+// About 1.5 n^2 word products instead of 2 n^2.
+template <int N>
+ADX_TARGET void squareByStrips(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t inverse,
+                               uint64_t* scratch) {
+    squareStrips<N, 0>(scratch, a);
+    doubleAndAddSquares(scratch, a, N);
+    reduceByStrips<N>(r, m, inverse, scratch);
+}
+
 using MultiplyFunction = void (*)(uint64_t*, const uint64_t*, const uint64_t*, const uint64_t*, uint64_t,
                                   uint64_t*);
 using SquareFunction = void (*)(uint64_t*, const uint64_t*, const uint64_t*, uint64_t, uint64_t*);
 
-template <std::size_t... I>
-constexpr std::array<MultiplyFunction, sizeof...(I)> multiplyTable(std::index_sequence<I...>) {
-    return {&multiplyFixed<static_cast<int>(I) + 1>...};
+// Strips for the limb counts they take (multiples of 8 from 16), rows
+// otherwise.
+template <int N>
+constexpr MultiplyFunction multiplyOfSize() {
+    if constexpr (N % 8 == 0 && N >= 16) return &multiplyByStrips<N>;
+    else return &multiplyFixed<N>;
 }
 
-// multiplyFixed<n> at index n - 1.
+template <std::size_t... I>
+constexpr std::array<MultiplyFunction, sizeof...(I)> multiplyTable(std::index_sequence<I...>) {
+    return {multiplyOfSize<static_cast<int>(I) + 1>()...};
+}
+
+// multiplyOfSize<n> at index n - 1.
 constexpr std::array<MultiplyFunction, MaxLimbs> multiplyBySize = multiplyTable(std::make_index_sequence<MaxLimbs>());
 
 // Below 16 limbs the rows of a square are too short for the products it
@@ -177,12 +508,18 @@ constexpr std::array<MultiplyFunction, MaxLimbs> multiplyBySize = multiplyTable(
 // time at 8 limbs, 0.93 at 16, 0.8-0.9 at 24 and 32).
 constexpr int MinSquareLimbs = 16;
 
-template <std::size_t... I>
-constexpr std::array<SquareFunction, sizeof...(I)> squareTable(std::index_sequence<I...>) {
-    return {&squareFixed<static_cast<int>(I) + MinSquareLimbs>...};
+template <int N>
+constexpr SquareFunction squareOfSize() {
+    if constexpr (N % 8 == 0) return &squareByStrips<N>;
+    else return &squareFixed<N>;
 }
 
-// squareFixed<n> at index n - MinSquareLimbs.
+template <std::size_t... I>
+constexpr std::array<SquareFunction, sizeof...(I)> squareTable(std::index_sequence<I...>) {
+    return {squareOfSize<static_cast<int>(I) + MinSquareLimbs>()...};
+}
+
+// squareOfSize<n> at index n - MinSquareLimbs.
 constexpr std::array<SquareFunction, MaxLimbs - MinSquareLimbs + 1> squareBySize =
     squareTable(std::make_index_sequence<MaxLimbs - MinSquareLimbs + 1>());
 
@@ -209,8 +546,9 @@ public:
     }
 
 private:
-    // A product's t[-1 .. n+1], a square's 2n + 1 words.
-    int scratchWords(int limbs) const override { return 2 * limbs + 2; }
+    // A product's t[-1 .. n+1], a square's 2n + 1 words, a product by
+    // strips 2n + 1 words and 17 more.
+    int scratchWords(int limbs) const override { return 2 * limbs + 18; }
 };
 
 }  // namespace
