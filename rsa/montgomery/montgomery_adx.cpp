@@ -9,7 +9,7 @@
 //
 // Moduli up to 4096 bits: the key sizes, their primes and the CRT halves.
 // Nothing branches on the values: the rows run the same for every operand,
-// and the final subtraction is masked (subtractIfAtLeast).
+// and the final subtraction is masked (subtractIfAtLeastFixed).
 // Compiled for BMI2 and ADX through target attributes only; it is called only
 // after a run-time check of the CPU, so the default build runs everywhere.
 
@@ -26,6 +26,41 @@ namespace {
 
 #define ADX_TARGET __attribute__((target("bmi2,adx")))
 #define ADX_INLINE __attribute__((target("bmi2,adx"), always_inline)) inline
+
+// r = t - m when t (n + 1 words for n = N, t[n] at most 1) is at least m,
+// else t, as subtractIfAtLeast does (one pass subtracts, the borrow and
+// t[n] make a mask, a second pass picks by it) in the kernel's own
+// unrolled assembly. r must not alias t.
+template <int N>
+ADX_INLINE void subtractIfAtLeastFixed(uint64_t* r, const uint64_t* t, const uint64_t* m) {
+    asm volatile(
+        "movq 0(%[t]), %%rax\n\t"
+        "subq 0(%[m]), %%rax\n\t"
+        "movq %%rax, 0(%[r])\n\t"
+        ".set tessarinWord, 8\n\t"
+        ".rept %c[n] - 1\n\t"
+        "movq tessarinWord(%[t]), %%rax\n\t"
+        "sbbq tessarinWord(%[m]), %%rax\n\t"
+        "movq %%rax, tessarinWord(%[r])\n\t"
+        ".set tessarinWord, tessarinWord+8\n\t"
+        ".endr\n\t"
+        // t[n] - borrow: 0 when t >= m (t[n] = 1 always borrows), else all ones.
+        "movq %c[top](%[t]), %%rax\n\t"
+        "sbbq $0, %%rax\n\t"
+        ".set tessarinWord, 0\n\t"
+        ".rept %c[n]\n\t"
+        "movq tessarinWord(%[r]), %%rdx\n\t"
+        "movq tessarinWord(%[t]), %%rcx\n\t"
+        "xorq %%rdx, %%rcx\n\t"
+        "andq %%rax, %%rcx\n\t"
+        "xorq %%rcx, %%rdx\n\t"
+        "movq %%rdx, tessarinWord(%[r])\n\t"
+        ".set tessarinWord, tessarinWord+8\n\t"
+        ".endr\n\t"
+        :
+        : [r] "r"(r), [t] "r"(t), [m] "r"(m), [n] "i"(N), [top] "i"(8 * N)
+        : "rax", "rcx", "rdx", "cc", "memory");
+}
 
 // The columns of a row, t[0..n] += x[0..n-1] * y for n = %[n] words and
 // y in rdx, in two carry chains: adcx adds the low halves of the column
@@ -83,7 +118,7 @@ ADX_TARGET void multiplyFixed(uint64_t* r, const uint64_t* a, const uint64_t* b,
         addRow<N, true>(t, m, t[0] * inverse);
         t[N + 1] = 0;
     }
-    subtractIfAtLeast(r, t, m, N);
+    subtractIfAtLeastFixed<N>(r, t, m);
 }
 
 // t[0..n] += x[0..n-1] * y + carry * 2^(64n), for n = N words; returns what
@@ -126,20 +161,31 @@ constexpr std::array<RowFunction, sizeof...(I)> rowTable(std::index_sequence<I..
 // addRowOfLength<n> at index n - 1.
 constexpr std::array<RowFunction, MaxLimbs> rowBySize = rowTable(std::make_index_sequence<MaxLimbs>());
 
-// t = 2t + the squares a[i]^2 at words 2i, over 2n words; t holds the sum of
-// the products a[i] a[j], i < j, so the result, a^2, fits.
-ADX_INLINE void doubleAndAddSquares(uint64_t* t, const uint64_t* a, int n) {
-    unsigned char carry = 0;
-    uint64_t shiftedOut = 0;
-    for (int i = 0; i < n; ++i) {
-        unsigned long long high, low = _mulx_u64(a[i], a[i], &high), sum;
-        const uint64_t t0 = t[2 * i], t1 = t[2 * i + 1];
-        carry = _addcarryx_u64(carry, (t0 << 1) | shiftedOut, low, &sum);
-        t[2 * i] = sum;
-        carry = _addcarryx_u64(carry, (t1 << 1) | (t0 >> 63), high, &sum);
-        t[2 * i + 1] = sum;
-        shiftedOut = t1 >> 63;
-    }
+// t = 2t + the squares a[i]^2 at words 2i, over 2n words for n = N; t
+// holds the sum of the products a[i] a[j], i < j, so the result, a^2, fits.
+// Each word doubles itself on the carry chain and takes its half of a
+// square on the overflow chain.
+template <int N>
+ADX_INLINE void doubleAndAddSquares(uint64_t* t, const uint64_t* a) {
+    asm volatile(
+        "xorl %%eax, %%eax\n\t"
+        ".set tessarinWord, 0\n\t"
+        ".rept %c[n]\n\t"
+        "movq tessarinWord(%[a]), %%rdx\n\t"
+        "mulx %%rdx, %%rax, %%rcx\n\t"
+        "movq 2*tessarinWord(%[t]), %%r8\n\t"
+        "movq 2*tessarinWord+8(%[t]), %%r9\n\t"
+        "adcx %%r8, %%r8\n\t"
+        "adcx %%r9, %%r9\n\t"
+        "adox %%rax, %%r8\n\t"
+        "adox %%rcx, %%r9\n\t"
+        "movq %%r8, 2*tessarinWord(%[t])\n\t"
+        "movq %%r9, 2*tessarinWord+8(%[t])\n\t"
+        ".set tessarinWord, tessarinWord+8\n\t"
+        ".endr\n\t"
+        :
+        : [t] "r"(t), [a] "r"(a), [n] "i"(N)
+        : "rax", "rcx", "rdx", "r8", "r9", "cc", "memory");
 }
 
 // a^2 / 2^(64n) mod m for a < m: the square in full (each product a[i] a[j],
@@ -153,11 +199,11 @@ ADX_TARGET void squareFixed(uint64_t* r, const uint64_t* a, const uint64_t* m, u
     uint64_t* t = scratch;
     std::memset(t, 0, sizeof(uint64_t) * (2 * N + 1));
     for (int i = 0; i + 1 < N; ++i) rowBySize[N - 2 - i](t + 2 * i + 1, a + i + 1, a[i]);
-    doubleAndAddSquares(t, a, N);
+    doubleAndAddSquares<N>(t, a);
     uint64_t carry = 0;
     for (int i = 0; i < N; ++i) carry = addRowWithCarry<N>(t + i, m, t[i] * inverse, carry);
     t[2 * N] = carry;
-    subtractIfAtLeast(r, t + N, m, N);
+    subtractIfAtLeastFixed<N>(r, t + N, m);
 }
 
 // Strips: a block of 8 words of one operand times all words of the other,
@@ -458,7 +504,7 @@ ADX_INLINE void reduceByStrips(uint64_t* r, const uint64_t* m, uint64_t inverse,
         carry = addEight(low + N, aside, carry);
     }
     t[2 * N] = carry;
-    subtractIfAtLeast(r, t + N, m, N);
+    subtractIfAtLeastFixed<N>(r, t + N, m);
 }
 
 // a b / 2^(64n) mod m by strips: t = a b, strip s writing t[8s .. 8s + n + 7]
@@ -479,7 +525,7 @@ template <int N>
 ADX_TARGET void squareByStrips(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t inverse,
                                uint64_t* scratch) {
     squareStrips<N, 0>(scratch, a);
-    doubleAndAddSquares(scratch, a, N);
+    doubleAndAddSquares<N>(scratch, a);
     reduceByStrips<N>(r, m, inverse, scratch);
 }
 
