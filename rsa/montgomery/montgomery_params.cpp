@@ -82,6 +82,21 @@ void MontgomeryParams::square(uint64_t* r, const uint64_t* a, MontgomeryWorkspac
     kernel_.square(r, a, working_, w.scratch());
 }
 
+void MontgomeryParams::multiplyPair(const MontgomeryParams& p1, uint64_t* r1, const uint64_t* a1,
+                                    const uint64_t* b1, MontgomeryWorkspace& w1, const MontgomeryParams& p2,
+                                    uint64_t* r2, const uint64_t* a2, const uint64_t* b2, MontgomeryWorkspace& w2) {
+    p1.kernel_.multiplyPair(r1, a1, b1, p1.working_, w1.scratch(), r2, a2, b2, p2.working_, w2.scratch());
+}
+
+void MontgomeryParams::buildFullTablePair(const MontgomeryParams& p1, MontgomeryWorkspace& w1,
+                                          const MontgomeryParams& p2, MontgomeryWorkspace& w2, int entries) {
+    multiplyPair(p1, w1.power(0), p1.slot(UnitSlot), p1.slot(RSquaredSlot), w1, p2, w2.power(0), p2.slot(UnitSlot),
+                 p2.slot(RSquaredSlot), w2);
+    for (int v = 2; v < entries; ++v)
+        multiplyPair(p1, w1.power(v), w1.power(v - 1), w1.power(1), w1, p2, w2.power(v), w2.power(v - 1),
+                     w2.power(1), w2);
+}
+
 // A kernel result is below 2m at most: one subtraction makes it canonical.
 void MontgomeryParams::reduceOnce(uint64_t* plain, const uint64_t* modulus) const {
     subtractIfAtLeastSecret(plain, false, modulus, shape_.limbs, limbBits_);

@@ -178,6 +178,16 @@ private:
     const uint64_t* plainExact() const { return slot(SlotCount) + shape_.limbs; }
     void multiply(uint64_t* r, const uint64_t* a, const uint64_t* b, MontgomeryWorkspace& w) const;
     void square(uint64_t* r, const uint64_t* a, MontgomeryWorkspace& w) const;
+    // r1 = a1 b1 / R mod p1's working modulus and the same for p2, through
+    // the kernel's pair (p1 and p2 as for powModPair).
+    static void multiplyPair(const MontgomeryParams& p1, uint64_t* r1, const uint64_t* a1, const uint64_t* b1,
+                             MontgomeryWorkspace& w1, const MontgomeryParams& p2, uint64_t* r2, const uint64_t* a2,
+                             const uint64_t* b2, MontgomeryWorkspace& w2);
+    // Both workspaces' tables of every power x^0 .. x^(entries - 1) in
+    // Montgomery form, from x R in power(1) of each; x^0 is R mod m (the
+    // unit times R^2 / R).
+    static void buildFullTablePair(const MontgomeryParams& p1, MontgomeryWorkspace& w1, const MontgomeryParams& p2,
+                                   MontgomeryWorkspace& w2, int entries);
     void reduceOnce(uint64_t* plain, const uint64_t* modulus) const;
     void setUp(const BigNum& modulus);
     void setUpPowersOfR(uint64_t* rSquared, MontgomeryWorkspace& w) const;

@@ -173,16 +173,9 @@ std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p
     w1.fit(p1.shape_);
     w2.fit(p2.shape_);
     const MontgomeryKernel& kernel = p1.kernel_;
-    auto both = [&](uint64_t* r1, const uint64_t* a1, const uint64_t* b1, uint64_t* r2, const uint64_t* a2,
-                    const uint64_t* b2) {
-        kernel.multiplyPair(r1, a1, b1, p1.working_, w1.scratch(), r2, a2, b2, p2.working_, w2.scratch());
-    };
     p1.enter(w1.power(1), x1, w1);
     p2.enter(w2.power(1), x2, w2);
-    both(w1.power(0), p1.slot(UnitSlot), p1.slot(RSquaredSlot), w2.power(0), p2.slot(UnitSlot),
-         p2.slot(RSquaredSlot));
-    for (int v = 2; v < (1 << Window); ++v)
-        both(w1.power(v), w1.power(v - 1), w1.power(1), w2.power(v), w2.power(v - 1), w2.power(1));
+    buildFullTablePair(p1, w1, p2, w2, 1 << Window);
 
     // acc = x^(the exponent's bits from `low` up), both sides.
     const int bits = std::max(e1.bitLength(), e2.bitLength());
@@ -196,7 +189,7 @@ std::pair<BigNum, BigNum> MontgomeryParams::powModPair(const MontgomeryParams& p
         for (int k = 0; k < Window; ++k)
             kernel.squarePair(acc1, acc1, p1.working_, w1.scratch(), acc2, acc2, p2.working_, w2.scratch());
         const int d1 = exponentBits(e1, low, Window), d2 = exponentBits(e2, low, Window);
-        if (d1 != 0 || d2 != 0) both(acc1, acc1, w1.power(d1), acc2, acc2, w2.power(d2));
+        if (d1 != 0 || d2 != 0) multiplyPair(p1, acc1, acc1, w1.power(d1), w1, p2, acc2, acc2, w2.power(d2), w2);
     }
     kernel.multiplyPair(acc1, acc1, p1.slot(UnitSlot), p1.exact_, w1.scratch(), acc2, acc2, p2.slot(UnitSlot),
                         p2.exact_, w2.scratch());

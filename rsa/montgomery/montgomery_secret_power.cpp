@@ -132,16 +132,9 @@ void MontgomeryParams::powModSecretPair(const MontgomeryParams& p1, uint64_t* ou
     w1.fit(p1.shape_);
     w2.fit(p2.shape_);
     const MontgomeryKernel& kernel = p1.kernel_;
-    auto both = [&](uint64_t* r1, const uint64_t* a1, const uint64_t* b1, uint64_t* r2, const uint64_t* a2,
-                    const uint64_t* b2) {
-        kernel.multiplyPair(r1, a1, b1, p1.working_, w1.scratch(), r2, a2, b2, p2.working_, w2.scratch());
-    };
     p1.enterWords(w1.power(1), in1, inCount1, w1);
     p2.enterWords(w2.power(1), in2, inCount2, w2);
-    both(w1.power(0), p1.slot(UnitSlot), p1.slot(RSquaredSlot), w2.power(0), p2.slot(UnitSlot),
-         p2.slot(RSquaredSlot));
-    for (int v = 2; v < TableEntries; ++v)
-        both(w1.power(v), w1.power(v - 1), w1.power(1), w2.power(v), w2.power(v - 1), w2.power(1));
+    buildFullTablePair(p1, w1, p2, w2, TableEntries);
 
     const int bits = std::max(e1.bitCount(), e2.bitCount());
     uint64_t *acc1 = w1.acc(), *acc2 = w2.acc();
@@ -154,7 +147,7 @@ void MontgomeryParams::powModSecretPair(const MontgomeryParams& p1, uint64_t* ou
             kernel.squarePair(acc1, acc1, p1.working_, w1.scratch(), acc2, acc2, p2.working_, w2.scratch());
         kernel.select(entry1, w1.power(0), TableEntries, e1.window(low, SecretWindow), p1.shape_);
         kernel.select(entry2, w2.power(0), TableEntries, e2.window(low, SecretWindow), p2.shape_);
-        both(acc1, acc1, entry1, acc2, acc2, entry2);
+        multiplyPair(p1, acc1, acc1, entry1, w1, p2, acc2, acc2, entry2, w2);
     }
     p1.leaveWords(out1, outCount1, acc1, w1);
     p2.leaveWords(out2, outCount2, acc2, w2);
