@@ -209,17 +209,17 @@ ADX_TARGET void squareFixed(uint64_t* r, const uint64_t* a, const uint64_t* m, u
 // Strips: a block of 8 words of one operand times all words of the other,
 // row by row (one word of the other operand per row), with the 8 column sums
 // and the next one held in registers as a window that slides one word per
-// row; the lowest word leaves the window, final, each row, and the rotation
-// of the registers is unrolled by the assembler's recursion. Only the rows'
-// multiplier and the finished words go through memory, which takes the
-// product from about 1.8 to about 1.35 cycles per word product on Zen 5.
-//
-// One row: the window \w0..\w7 += A[0..7] (at \a) * rdx, the low halves up
-// the carry chain, the high halves one word up the overflow chain; \f, free
-// on entry, ends as the window's new top word (which cannot overflow: see
-// the strip functions). With \add, the chain of high halves starts with the
-// word at out + row (rcx), added to \w0.
+// row; the lowest word leaves the window, final, each row, and the window's
+// 9 registers rotate by one name each row (the assembler picks the names).
+// Only the rows' multiplier and the finished words go through memory, which
+// takes the product from about 1.8 to about 1.35 cycles per word product on
+// Zen 5.
 asm(R"(
+# One row: the window \w0..\w7 += A[0..7] (at \a) * rdx, the low halves up
+# the carry chain, the high halves one word up the overflow chain; \f, free
+# on entry, ends as the window's new top word (which cannot overflow: see
+# the strip functions). With \add, the chain of high halves starts with the
+# word at rcx + tessarinRow, added to \w0.
 .macro tessarinStripRow a,add,w0,w1,w2,w3,w4,w5,w6,w7,f
     xorl %eax, %eax
 .if \add
@@ -253,34 +253,7 @@ asm(R"(
     adcx %rax, \f
 .endm
 
-# \n rows from row tessarinRow on, multipliers at rsi, results at rcx; then
-# the window's 8 words after the last row's.
-.macro tessarinStripRows n,add,w0,w1,w2,w3,w4,w5,w6,w7,f
-.if \n
-    movq tessarinRow(%rsi), %rdx
-    tessarinStripRow %rdi,\add,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
-    movq \w0, tessarinRow(%rcx)
-    .set tessarinRow, tessarinRow+8
-    tessarinStripRows (\n-1),\add,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f,\w0
-.else
-    movq \w0, tessarinRow(%rcx)
-    movq \w1, tessarinRow+8(%rcx)
-    movq \w2, tessarinRow+16(%rcx)
-    movq \w3, tessarinRow+24(%rcx)
-    movq \w4, tessarinRow+32(%rcx)
-    movq \w5, tessarinRow+40(%rcx)
-    movq \w6, tessarinRow+48(%rcx)
-    movq \w7, tessarinRow+56(%rcx)
-.endif
-.endm
-
-# Eight rows of a reduction: the window holds 8 words of the sum; each row
-# takes q = \w0 * (-m^-1 mod 2^64) (the word at 64(%rdi)), stores it at
-# rdi + 8 * row, and adds q * m[0..7] (at rsi), which clears \w0. Then rows
-# of the quotients times m[8..] (rdx from rsi + 64 on, the quotients at rdi),
-# their sums added to the words at rcx + 64 (on), starting from the window
-# the quotient rows left: \n of them, and the window's last 8 words.
-# One row of a square's strip within its own block: \w1..\w7 += the
+# One row of a square's strip within its own block: \w(i+1)..\w7 += the
 # block's words i + 1 .. 7 (at rdi) * rdx, each at its place as in a full
 # row; \f, free on entry, ends as the window's new top word.
 .macro tessarinTriangleRow i,w0,w1,w2,w3,w4,w5,w6,w7,f
@@ -326,21 +299,67 @@ asm(R"(
 .endif
 .endm
 
-# A square's strip: \n rows from row \i on, multipliers at rsi, results at
-# rcx: rows 0..7 within the block (triangle rows), the rest full rows (that
-# add the words at rcx with \add); then the window's 8 words after the last row's.
-.macro tessarinSquareRows n,i,add,w0,w1,w2,w3,w4,w5,w6,w7,f
-.if \n
-    movq tessarinRow(%rsi), %rdx
-.if \i < 8
-    tessarinTriangleRow \i,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+# `op` on the window's registers as rotation state tessarinState (0..8)
+# names them: state k starts from the k-th of rbx, r8 .. r15. A row moves
+# the state on by one.
+.macro tessarinRotated op
+.if tessarinState == 0
+    \op %rbx, %r8, %r9, %r10, %r11, %r12, %r13, %r14, %r15
+.elseif tessarinState == 1
+    \op %r8, %r9, %r10, %r11, %r12, %r13, %r14, %r15, %rbx
+.elseif tessarinState == 2
+    \op %r9, %r10, %r11, %r12, %r13, %r14, %r15, %rbx, %r8
+.elseif tessarinState == 3
+    \op %r10, %r11, %r12, %r13, %r14, %r15, %rbx, %r8, %r9
+.elseif tessarinState == 4
+    \op %r11, %r12, %r13, %r14, %r15, %rbx, %r8, %r9, %r10
+.elseif tessarinState == 5
+    \op %r12, %r13, %r14, %r15, %rbx, %r8, %r9, %r10, %r11
+.elseif tessarinState == 6
+    \op %r13, %r14, %r15, %rbx, %r8, %r9, %r10, %r11, %r12
+.elseif tessarinState == 7
+    \op %r14, %r15, %rbx, %r8, %r9, %r10, %r11, %r12, %r13
 .else
-    tessarinStripRow %rdi,\add,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+    \op %r15, %rbx, %r8, %r9, %r10, %r11, %r12, %r13, %r14
+.endif
+.set tessarinState, (tessarinState + 1) % 9
+.endm
+
+# Row tessarinRow / 8 of a strip: the multiplier from rsi, the block at rdi,
+# the finished word to rcx (adding the word there first with tessarinAdd).
+.macro tessarinStripStep w0,w1,w2,w3,w4,w5,w6,w7,f
+    movq tessarinRow(%rsi), %rdx
+    tessarinStripRow %rdi,tessarinAdd,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+    movq \w0, tessarinRow(%rcx)
+    .set tessarinRow, tessarinRow+8
+.endm
+
+# Row tessarinRow / 8 of a square's strip: rows 0..7 within the block, the
+# rest full rows as in a strip.
+.macro tessarinSquareStep w0,w1,w2,w3,w4,w5,w6,w7,f
+    movq tessarinRow(%rsi), %rdx
+.if tessarinRow < 64
+    tessarinTriangleRow (tessarinRow/8),\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+.else
+    tessarinStripRow %rdi,tessarinAdd,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
 .endif
     movq \w0, tessarinRow(%rcx)
     .set tessarinRow, tessarinRow+8
-    tessarinSquareRows (\n-1),(\i+1),\add,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f,\w0
-.else
+.endm
+
+# Step tessarinRow / 8 of a reduction: q = \w0 * (-m^-1 mod 2^64) (the
+# word at 64(%rdi)), stored at rdi + tessarinRow, and the window += q m[0..7]
+# (at rsi), which clears \w0.
+.macro tessarinQuotientStep w0,w1,w2,w3,w4,w5,w6,w7,f
+    movq \w0, %rdx
+    imulq 64(%rdi), %rdx
+    movq %rdx, tessarinRow(%rdi)
+    tessarinStripRow %rsi,0,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
+    .set tessarinRow, tessarinRow+8
+.endm
+
+# The window's 8 words to rcx + tessarinRow on.
+.macro tessarinStoreWindow w0,w1,w2,w3,w4,w5,w6,w7,f
     movq \w0, tessarinRow(%rcx)
     movq \w1, tessarinRow+8(%rcx)
     movq \w2, tessarinRow+16(%rcx)
@@ -349,23 +368,6 @@ asm(R"(
     movq \w5, tessarinRow+40(%rcx)
     movq \w6, tessarinRow+48(%rcx)
     movq \w7, tessarinRow+56(%rcx)
-.endif
-.endm
-
-.macro tessarinReduceRows q,n,w0,w1,w2,w3,w4,w5,w6,w7,f
-.if \q
-    movq \w0, %rdx
-    imulq 64(%rdi), %rdx
-    movq %rdx, tessarinRow(%rdi)
-    tessarinStripRow %rsi,0,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
-    .set tessarinRow, tessarinRow+8
-    tessarinReduceRows (\q-1),\n,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f,\w0
-.else
-    leaq 64(%rsi), %rsi
-    leaq 64(%rcx), %rcx
-    .set tessarinRow, 0
-    tessarinStripRows \n,1,\w0,\w1,\w2,\w3,\w4,\w5,\w6,\w7,\f
-.endif
 .endm
 )");
 
@@ -384,7 +386,12 @@ ADX_INLINE void strip(uint64_t* out, const uint64_t* a, const uint64_t* b) {
         "xorl %%r13d, %%r13d\n\t"
         "xorl %%r14d, %%r14d\n\t"
         ".set tessarinRow, 0\n\t"
-        "tessarinStripRows %c[len], %c[add], %%rbx, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
+        ".set tessarinState, 0\n\t"
+        ".set tessarinAdd, %c[add]\n\t"
+        ".rept %c[len]\n\t"
+        "tessarinRotated tessarinStripStep\n\t"
+        ".endr\n\t"
+        "tessarinRotated tessarinStoreWindow\n\t"
         :
         : "S"(b), "c"(out), "D"(a), [len] "i"(Len), [add] "i"(Add ? 1 : 0)
         : "rax", "rdx", "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
@@ -408,7 +415,19 @@ ADX_INLINE void reduceEight(uint64_t* t, const uint64_t* m, uint64_t* q) {
         "movq 48(%%rcx), %%r13\n\t"
         "movq 56(%%rcx), %%r14\n\t"
         ".set tessarinRow, 0\n\t"
-        "tessarinReduceRows 8, %c[rows], %%rbx, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
+        ".set tessarinState, 0\n\t"
+        ".rept 8\n\t"
+        "tessarinRotated tessarinQuotientStep\n\t"
+        ".endr\n\t"
+        // Rows of m[8..] times the quotients, on from the window.
+        "leaq 64(%%rsi), %%rsi\n\t"
+        "leaq 64(%%rcx), %%rcx\n\t"
+        ".set tessarinRow, 0\n\t"
+        ".set tessarinAdd, 1\n\t"
+        ".rept %c[rows]\n\t"
+        "tessarinRotated tessarinStripStep\n\t"
+        ".endr\n\t"
+        "tessarinRotated tessarinStoreWindow\n\t"
         : "+S"(m), "+c"(t)
         : "D"(q), [rows] "i"(N - 8)
         : "rax", "rdx", "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
@@ -462,7 +481,12 @@ ADX_INLINE void squareStrip(uint64_t* out, const uint64_t* a) {
         "movq 56(%%rcx), %%r14\n\t"
         ".endif\n\t"
         ".set tessarinRow, 0\n\t"
-        "tessarinSquareRows %c[len], 0, %c[add], %%rbx, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
+        ".set tessarinState, 0\n\t"
+        ".set tessarinAdd, %c[add]\n\t"
+        ".rept %c[len]\n\t"
+        "tessarinRotated tessarinSquareStep\n\t"
+        ".endr\n\t"
+        "tessarinRotated tessarinStoreWindow\n\t"
         :
         : "S"(a), "c"(out), "D"(a), [len] "i"(Len), [first] "i"(First ? 1 : 0), [add] "i"(First ? 0 : 1)
         : "rax", "rdx", "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
