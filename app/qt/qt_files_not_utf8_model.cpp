@@ -59,10 +59,13 @@ QModelIndex FilesNotUtf8Model::addedNamed(const QString& shownName) const {
     if (shownName.isEmpty() || m_added.empty() || !m_folder.isValid()) return QModelIndex();
     const QString folder = files()->filePath(m_folder);
     if (files()->index(joined(folder, shownName)).isValid()) return QModelIndex();
-    for (std::size_t i = 0; i < m_added.size(); ++i)
-        if (shown(m_added[i].name) == shownName)
-            return index(qtRows() + static_cast<int>(i), 0, mapFromSource(m_folder));
-    return QModelIndex();
+    QModelIndex named;
+    for (std::size_t i = 0; i < m_added.size(); ++i) {
+        if (shown(m_added[i].name) != shownName) continue;
+        if (named.isValid()) return QModelIndex();  // two files show that name: it names neither
+        named = index(qtRows() + static_cast<int>(i), 0, mapFromSource(m_folder));
+    }
+    return named;
 }
 
 QModelIndex FilesNotUtf8Model::index(int row, int column, const QModelIndex& parent) const {

@@ -27,7 +27,7 @@ public:
     bool isAdded(const QModelIndex& index) const;
     // The added file's path, byte for byte; nothing for any other row.
     std::optional<std::string> pathOf(const QModelIndex& index) const;
-    // The added file shown by this name, when Qt's rows show no file by it.
+    // The added file shown by this name, when no other row shows that name.
     QModelIndex addedNamed(const QString& shownName) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

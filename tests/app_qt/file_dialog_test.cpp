@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <filesystem>
@@ -203,6 +204,15 @@ TEST_F(FileDialogTest, FileDialogsListAndOpenFilesWhoseNamesAreNotUtf8) {
              ASSERT_TRUE(openButton(dialog)->isEnabled());
              openButton(dialog)->click();
          }},
+        {"click, Qt sorts its rows anew, then the open button",
+         [&](QFileDialog& dialog, const QModelIndex& row) {
+             clickRow(dialog, row);
+             dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->sortByColumn(0, Qt::DescendingOrder);
+             const QModelIndex sorted = rowsOnceListed(dialog, {cafeShown})[cafeShown];
+             EXPECT_TRUE(dialog.findChild<QListView*>(QStringLiteral("listView"))->selectionModel()->isSelected(sorted));
+             ASSERT_TRUE(openButton(dialog)->isEnabled());
+             openButton(dialog)->click();
+         }},
         {"double click",
          [](QFileDialog& dialog, const QModelIndex& row) {
              clickRow(dialog, row);
@@ -253,6 +263,27 @@ TEST_F(FileDialogTest, FileDialogsListAndOpenFilesWhoseNamesAreNotUtf8) {
     EXPECT_EQ(listed, (QStringList{cafeShown, keyShown, qs("plain.txt")}));
     EXPECT_EQ(filtered, (QStringList{keyShown}));
     EXPECT_EQ(chosen.value_or("(cancelled)"), key);
+}
+
+// Two names that show alike are told apart by the row chosen; typed, the
+// shown name names neither.
+TEST_F(FileDialogTest, FilesWhoseNamesShowAlikeAreChosenByTheirRows) {
+    const std::string files[] = {dir.write("caf\xE8.txt", "e8"), dir.write("caf\xE9.txt", "e9")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        FileDialogAnswer answer([&](QFileDialog& dialog) {
+            auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+            rowsOnce(dialog, [&](const Rows&) { return list->model()->rowCount(list->rootIndex()) == 2; });
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            name->setText(qs("caf\uFFFD.txt"));
+            EXPECT_FALSE(openButton(dialog)->isEnabled());
+            name->clear();
+            clickRow(dialog, list->model()->index(i, 0, list->rootIndex()));
+            openButton(dialog)->click();
+        });
+        EXPECT_EQ(window.openFileDialog(OpenFileRequest{}).value_or("(cancelled)"), files[i]);
+    }
 }
 
 // A file chosen in the list's dialog by a name that is not UTF-8 goes
