@@ -122,19 +122,26 @@ TEST_F(FileDialogTest, EachKindOfFileDialogOpensInTheFolderOfItsLastChoice) {
 
 using Rows = std::map<QString, QModelIndex>;
 
+// The view the dialog shows its folder in: the list, or the detail view the
+// window's dialogs open in (they share one model and one selection).
+QAbstractItemView* shownView(QFileDialog& dialog) {
+    if (dialog.viewMode() == QFileDialog::Detail) return dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    return dialog.findChild<QListView*>(QStringLiteral("listView"));
+}
+
 // The rows of the list a file dialog shows, by their shown names, once they
 // are as the test expects (Qt's model reads the folder on a thread of its
 // own, and the rows it cannot name follow it).
 Rows rowsOnce(QFileDialog& dialog, const std::function<bool(const Rows&)>& expected) {
-    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QAbstractItemView* view = shownView(dialog);
     Rows rows;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         rows.clear();
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row) {
-            const QModelIndex index = list->model()->index(row, 0, root);
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, root);
             rows[index.data().toString()] = index;
         }
         if (expected(rows) || waited.elapsed() > 10000) return rows;
@@ -166,12 +173,14 @@ void sendKey(QWidget* target, int key) {
     QApplication::sendEvent(target, &press);
 }
 
-// A click on a row of the dialog's list, as the mouse gives it.
+// A click on a row of the dialog's view, as the mouse gives it: the view
+// takes the focus (Qt gives it on a real click), then the press and release.
 void clickRow(QFileDialog& dialog, const QModelIndex& row) {
-    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    const QPoint at = list->visualRect(row).center();
-    sendMouse(list->viewport(), QEvent::MouseButtonPress, at);
-    sendMouse(list->viewport(), QEvent::MouseButtonRelease, at);
+    QAbstractItemView* view = shownView(dialog);
+    view->setFocus(Qt::MouseFocusReason);
+    const QPoint at = view->visualRect(row).center();
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, at);
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
 }
 
 QPushButton* openButton(QFileDialog& dialog) {
@@ -209,20 +218,20 @@ TEST_F(FileDialogTest, FileDialogsListAndOpenFilesWhoseNamesAreNotUtf8) {
              clickRow(dialog, row);
              dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->sortByColumn(0, Qt::DescendingOrder);
              const QModelIndex sorted = rowsOnceListed(dialog, {cafeShown})[cafeShown];
-             EXPECT_TRUE(dialog.findChild<QListView*>(QStringLiteral("listView"))->selectionModel()->isSelected(sorted));
+             EXPECT_TRUE(shownView(dialog)->selectionModel()->isSelected(sorted));
              ASSERT_TRUE(openButton(dialog)->isEnabled());
              openButton(dialog)->click();
          }},
         {"double click",
          [](QFileDialog& dialog, const QModelIndex& row) {
              clickRow(dialog, row);
-             auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
-             sendMouse(list->viewport(), QEvent::MouseButtonDblClick, list->visualRect(row).center());
+             QAbstractItemView* view = shownView(dialog);
+             sendMouse(view->viewport(), QEvent::MouseButtonDblClick, view->visualRect(row).center());
          }},
-        {"click, then Enter in the list",
+        {"click, then Enter in the view",
          [](QFileDialog& dialog, const QModelIndex& row) {
              clickRow(dialog, row);
-             sendKey(dialog.findChild<QListView*>(QStringLiteral("listView")), Qt::Key_Return);
+             sendKey(shownView(dialog), Qt::Key_Return);
          }},
         {"the name typed, then Enter",
          [&](QFileDialog& dialog, const QModelIndex&) {
@@ -272,14 +281,14 @@ TEST_F(FileDialogTest, FilesWhoseNamesShowAlikeAreChosenByTheirRows) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         FileDialogAnswer answer([&](QFileDialog& dialog) {
-            auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
-            rowsOnce(dialog, [&](const Rows&) { return list->model()->rowCount(list->rootIndex()) == 2; });
+            QAbstractItemView* view = shownView(dialog);
+            rowsOnce(dialog, [&](const Rows&) { return view->model()->rowCount(view->rootIndex()) == 2; });
             auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             name->setFocus();
             name->setText(qs("caf\uFFFD.txt"));
             EXPECT_FALSE(openButton(dialog)->isEnabled());
             name->clear();
-            clickRow(dialog, list->model()->index(i, 0, list->rootIndex()));
+            clickRow(dialog, view->model()->index(i, 0, view->rootIndex()));
             openButton(dialog)->click();
         });
         EXPECT_EQ(window.openFileDialog(OpenFileRequest{}).value_or("(cancelled)"), files[i]);
