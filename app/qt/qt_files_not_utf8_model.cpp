@@ -9,7 +9,7 @@
 
 namespace {
 
-// The internal pointer of the added rows; Qt's rows carry its own nodes.
+// The internal pointer of the added rows; Qt's rows carry their own nodes.
 char addedTag;
 
 QString shown(const std::string& bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
