@@ -1,17 +1,26 @@
 // The kernel for x86-64 CPUs with BMI2 and ADX (mulx, adcx, adox): 64-bit
-// limbs, coarsely integrated operand scanning (CIOS, Koc et al. 1996) as the
-// portable kernel, with each row of products in assembly: the low and the
-// high halves of a row's products go up two independent carry chains (the
-// carry and the overflow flag), which the CPU runs side by side, and every
-// limb count up to 64 gets its own fully unrolled rows.
+// limbs; the low and the high halves of each row's products go up two
+// independent carry chains (the carry and the overflow flag), which the CPU
+// runs side by side.
 //
-// Squarings from 16 limbs up have a product of their own.
+// Limb counts that are multiples of 8 from 16 up (the primes of 2048-, 3072-
+// and 4096-bit keys and those moduli themselves) take products and squares
+// by strips (separated operand scanning): the whole product, or a square's
+// products a[i] a[j] once, doubled, with 8 words of one operand at a time
+// against the other and the column sums in registers; then the reduction
+// 8 quotient words at a time in the same way (about 1.35 cycles per word
+// product on Zen 5). Every other count up to 64 takes coarsely integrated
+// operand scanning (CIOS, Koc et al. 1996) as the portable kernel, with each
+// row fully unrolled in assembly and t in memory (about 1.8), and squarings
+// from 16 limbs up a product of their own.
 //
 // Moduli up to 4096 bits: the key sizes, their primes and the CRT halves.
-// Nothing branches on the values: the rows run the same for every operand,
-// and the final subtraction is masked (subtractIfAtLeastFixed).
-// Compiled for BMI2 and ADX through target attributes only; it is called only
-// after a run-time check of the CPU, so the default build runs everywhere.
+// Nothing branches on the values and no address depends on them: every step
+// runs the same for every operand, carries go through the flags and into
+// the next words whatever their values, and the final subtraction is masked
+// (subtractIfAtLeastFixed). Compiled for BMI2 and ADX through target
+// attributes only; it is called only after a run-time check of the CPU, so
+// the default build runs everywhere.
 
 #include <cpuid.h>
 #include <immintrin.h>
