@@ -173,14 +173,20 @@ TEST_P(Kernels, ProductsWithinTheWorkingRangeAgreeWithGmp) {
 }
 
 // The largest operands each contract allows, where carries run furthest:
-// both at the top of the working range, or any stored value times m - 1.
+// both at the top of the working range, or any stored value times m - 1;
+// modulo a random modulus and moduli just below and just above a power of
+// 2 (all ones; the top bit and 1), whose quotient words and carries take
+// their extreme forms.
 TEST_P(Kernels, ExtremeOperands) {
     const MontgomeryKernel& kernel = *GetParam();
     std::mt19937_64 rng(KernelSeed + 1);
+    enum class Form { Random, AllOnes, TopBitAndOne };
     for (int bits : sizesFor(kernel)) {
-        for (bool allOnesModulus : {false, true}) {
-            SCOPED_TRACE("bits " + std::to_string(bits) + (allOnesModulus ? " all-ones" : ""));
-            mpz_class m = allOnesModulus ? mpz_class((mpz_class(1) << bits) - 1) : oddModulus(rng, bits);
+        for (Form form : {Form::Random, Form::AllOnes, Form::TopBitAndOne}) {
+            SCOPED_TRACE("bits " + std::to_string(bits) + " modulus form " + std::to_string(static_cast<int>(form)));
+            const mpz_class m = form == Form::AllOnes        ? mpz_class((mpz_class(1) << bits) - 1)
+                                : form == Form::TopBitAndOne ? mpz_class((mpz_class(1) << (bits - 1)) + 1)
+                                                             : oddModulus(rng, bits);
             KernelHarness h(kernel, m);
             mpz_class top = m * kernel.slack() - 1;
             struct Pair {
