@@ -518,9 +518,11 @@ ADX_INLINE void squareStrips(uint64_t* t, const uint64_t* a) {
 // time, t += (those quotients) m 2^(64k), which clears t's next 8 low words;
 // t ends as (t + q m) / 2^(64n) < 2m and one masked subtraction reduces it.
 // The scratch holds t (2n + 1 words), the quotients and the inverse (9
-// words), and 8 words that step aside.
+// words), and 8 words that step aside. One copy serves products and squares
+// (the call costs nothing beside the reduction).
 template <int N>
-ADX_INLINE void reduceByStrips(uint64_t* r, const uint64_t* m, uint64_t inverse, uint64_t* scratch) {
+__attribute__((noinline)) ADX_TARGET void reduceByStrips(uint64_t* r, const uint64_t* m, uint64_t inverse,
+                                                         uint64_t* scratch) {
     static_assert(N % 8 == 0 && N >= 16);
     uint64_t* t = scratch;
     uint64_t* q = t + 2 * N + 1;
