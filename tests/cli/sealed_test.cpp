@@ -1,8 +1,8 @@
 // Sealed (age) files on the command line: round trips with key files, PEM
 // and OpenSSH keys; the age program opening our files and ours opening its
 // files, binary and armored (also through a pipe), with an ssh-keygen key of
-// 3072 bits both ways; and every defect of a sealed file refused with its message, exit 1 and no
-// output file.
+// 3072 bits both ways; and every defect of a sealed file refused with its
+// message, exit 1 and no output file.
 
 #include <sys/stat.h>
 
