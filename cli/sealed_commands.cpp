@@ -20,10 +20,9 @@ constexpr std::int64_t LargestRecipientsFile = 16 << 20;
 
 // What the format reads: the input through `read`, keeping the errno of a
 // failure for its message and showing the bytes read on the progress line.
-age::FunctionSource::Read watchedRead(const ReadNext& read, ProgressLine& progress, std::int64_t total,
-                                      int& error) {
-    return [&read, &progress, total, &error, done = std::int64_t{0}](unsigned char* into,
-                                                                     std::size_t count) mutable {
+age::FunctionSource::Read watchedRead(ReadNext read, ProgressLine& progress, std::int64_t total, int& error) {
+    return [read = std::move(read), &progress, total, &error, done = std::int64_t{0}](unsigned char* into,
+                                                                                      std::size_t count) mutable {
         errno = 0;
         const std::int64_t got = read(into, count);
         if (got < 0) error = errno;
