@@ -8,9 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "app/files/age/age_file.h"
 #include "app/files/block_stream.h"
 #include "app/files/ciphertext_check.h"
-#include "app/files/age/age_file.h"
 #include "app/files/key_file.h"
 #include "app/files/look_ahead.h"
 #include "app/files/size_limits.h"
