@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-
 #include "app/files/age/base64.h"
 #include "app/files/age/failure.h"
 #include "app/files/age/oaep.h"
