@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -30,6 +29,7 @@
 #include "app/qt/qt_file_drop.h"
 #include "app/qt/qt_gui_thread.h"
 #include "app/qt/qt_log_pane.h"
+#include "app/qt/qt_open_file_dialog.h"
 #include "app/qt/qt_scoped_cursor.h"
 #include "app/qt/qt_work_panel.h"
 #include "app/dialog/strings.h"
@@ -465,8 +465,7 @@ static void fitDetailColumns(QFileDialog& dialog) {
 std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest& request) {
     return onThreadOf(this, [&]() -> std::optional<std::string> {
         ScopedCursor arrow(Qt::ArrowCursor);
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        OpenFileDialog dialog(this);
         dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setNameFilter(qs(request.filter));
         // The working folder until a file is chosen, not the folder Qt
@@ -476,9 +475,8 @@ std::optional<std::string> TessarinWindow::openFileDialog(const OpenFileRequest&
         if (!request.initialName.empty()) dialog.selectFile(qs(request.initialName));
         fitDetailColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        QFileInfo chosen(dialog.selectedFiles().first());
-        m_lastFolders[request.kind] = chosen.absolutePath();
-        return utf8(chosen.absoluteFilePath());
+        m_lastFolders[request.kind] = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+        return dialog.chosenFile();
     });
 }
 

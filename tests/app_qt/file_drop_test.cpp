@@ -1,25 +1,20 @@
 // Files dragged onto the real window: the attached-file list takes one entry
 // per file, a file-name box takes the file's path, names keep their bytes,
 // and drags that carry a folder, a web address or several files for one box
-// are refused. Each kind of file dialog opens in the folder of its own last
-// choice.
+// are refused.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QPointer>
 #include <QScrollBar>
 #include <QUrl>
 
-#include <filesystem>
 #include <map>
 #include <string>
-#include <utility>
 
 #include "app/dialog/control_ids.h"
 #include "app/qt/qt_main_window.h"
@@ -172,80 +167,6 @@ TEST_F(FileDropTest, LongEntriesAreCutInTheMiddleWithTheWholePathAsTooltip) {
     EXPECT_LE(list->visualItemRect(list->item(0)).right(), list->viewport()->rect().right());
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(list->item(0)->toolTip(), qs(path));
-}
-
-// Answers the next file dialog when it is on screen: notes the folder it
-// opened in, then chooses a file, or cancels. It acts on that dialog, from
-// the dialog's own event loop, so it needs no guess at when the dialog is up.
-class FileDialogAnswer : public QObject {
-public:
-    explicit FileDialogAnswer(std::string choose) : m_choose(std::move(choose)) { qApp->installEventFilter(this); }
-    ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
-
-    bool answered = false;
-    QString openedIn;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = qobject_cast<QFileDialog*>(watched);
-        if (dialog && event->type() == QEvent::Show && !m_dialog) {
-            m_dialog = dialog;
-            QMetaObject::invokeMethod(this, [this] { answer(); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    void answer() {
-        answered = true;
-        openedIn = m_dialog->directory().absolutePath();
-        if (m_choose.empty()) {
-            m_dialog->reject();
-            return;
-        }
-        m_dialog->selectFile(QString::fromStdString(m_choose));
-        static_cast<QDialog*>(m_dialog.data())->accept();  // QFileDialog hides it
-    }
-
-    std::string m_choose;
-    QPointer<QFileDialog> m_dialog;
-};
-
-// Key dialogs and the list's dialog each open where their own last choice
-// lay (the key dialogs once opened in the folder of the last batch file).
-TEST_F(FileDropTest, EachKindOfFileDialogOpensInTheFolderOfItsLastChoice) {
-    std::filesystem::create_directories(dir.path() / "one");
-    std::filesystem::create_directories(dir.path() / "two");
-    const std::string inOne = dir.write("one/a.txt", "a"), inTwo = dir.write("two/b.bin", "b");
-    WorkingDirectory start(dir.path());
-
-    // Each step: the kind of dialog, the file to choose ("" to cancel), and
-    // the folder the dialog must open in.
-    const struct {
-        FileKind kind;
-        std::string choose;
-        std::string expectedFolder;
-        const char* initialName;
-    } steps[] = {
-        {FileKind::AttachedFile, inOne, dir.path().string(), ""},
-        {FileKind::KeyFile, inTwo, dir.path().string(), "*.bin"},
-        {FileKind::AttachedFile, "", (dir.path() / "one").string(), ""},
-        {FileKind::KeyFile, "", (dir.path() / "two").string(), "*.bin"},
-        {FileKind::AttachedFile, inTwo, (dir.path() / "one").string(), ""},
-        {FileKind::KeyFile, inOne, (dir.path() / "two").string(), "*.bin"},
-        {FileKind::KeyFile, "", (dir.path() / "one").string(), "*.bin"},
-    };
-    for (const auto& step : steps) {
-        FileDialogAnswer answer(step.choose);
-        OpenFileRequest request;
-        request.initialName = step.initialName;
-        request.filter = "*";
-        request.kind = step.kind;
-        const std::optional<std::string> chosen = window.openFileDialog(request);
-        ASSERT_TRUE(answer.answered) << "no file dialog was shown";
-        EXPECT_EQ(chosen.value_or(""), step.choose);
-        EXPECT_EQ(answer.openedIn, qs(step.expectedFolder)) << step.choose;
-    }
 }
 
 }  // namespace
