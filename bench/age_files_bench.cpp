@@ -2,6 +2,10 @@
 // child process: tessarin-cli encrypt --age and age -R sealing it, then
 // tessarin-cli decrypt and age -d opening the same sealed file; CPU and wall
 // seconds, the ratio to age's CPU time, and the peak resident size of each.
+// tessarin-cli's output is on the disk when it ends (flushed before its
+// rename), age's is not: the disk is flushed before each run, so that no run
+// pays for the writing an earlier one left, and age's wall time is also given
+// with a flush of its output after it, the same work as ours.
 // Block-format decryption of a slice of the same file at 2048 bits gives the
 // speed the sealed format is compared with. The size is TESSARIN_AGE_BENCH_MIB
 // (64 MiB unless set; 1024 for the README's figure).
@@ -11,6 +15,7 @@
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +98,31 @@ ChildRun runChild(std::vector<std::string> args, const std::string& out = "") {
     return run;
 }
 
+// Waits until everything written to the folder's file system is on the disk.
+void flushDisk(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+// Runs a program as runChild does after flushing the disk.
+ChildRun runFlushed(const std::string& folder, std::vector<std::string> args) {
+    flushDisk(folder);
+    return runChild(std::move(args));
+}
+
+// The wall seconds of flushing a file written before to the disk.
+double fsyncSeconds(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void sealedFilesAgainstAge(benchmark::State& state) {
     const std::size_t mib = benchMiB();
     const TestKey& key = testKey2048();
@@ -111,13 +141,17 @@ void sealedFilesAgainstAge(benchmark::State& state) {
         state.SkipWithError("the key exports or the block encryption failed");
         return;
     }
+    const std::string here = folder.file(".");
     ChildRun ourSeal, ageSeal, ourOpen, ageOpen, blocks;
+    double ageSealFlush = 0, ageOpenFlush = 0;
     for (auto _ : state) {
-        ourSeal = runChild({cli, "encrypt", "--age", "-q", "-k", folder.file("ec"), "-o", folder.file("ours.age"), plain});
-        ageSeal = runChild({age, "-R", folder.file("key.pub"), "-o", folder.file("theirs.age"), plain});
-        ourOpen = runChild({cli, "decrypt", "-q", "-k", folder.file("dc"), "-o", folder.file("back"), folder.file("ours.age")});
-        ageOpen = runChild({age, "-d", "-i", folder.file("private.pem"), "-o", folder.file("back2"), folder.file("ours.age")});
-        blocks = runChild({cli, "decrypt", "-q", "-k", folder.file("dc"), "-o", folder.file("slice.back"), folder.file("slice.enc")});
+        ourSeal = runFlushed(here, {cli, "encrypt", "--age", "-q", "-k", folder.file("ec"), "-o", folder.file("ours.age"), plain});
+        ageSeal = runFlushed(here, {age, "-R", folder.file("key.pub"), "-o", folder.file("theirs.age"), plain});
+        ageSealFlush = fsyncSeconds(folder.file("theirs.age"));
+        ourOpen = runFlushed(here, {cli, "decrypt", "-q", "-k", folder.file("dc"), "-o", folder.file("back"), folder.file("ours.age")});
+        ageOpen = runFlushed(here, {age, "-d", "-i", folder.file("private.pem"), "-o", folder.file("back2"), folder.file("ours.age")});
+        ageOpenFlush = fsyncSeconds(folder.file("back2"));
+        blocks = runFlushed(here, {cli, "decrypt", "-q", "-k", folder.file("dc"), "-o", folder.file("slice.back"), folder.file("slice.enc")});
     }
     if (!ourSeal.ok || !ageSeal.ok || !ourOpen.ok || !ageOpen.ok || !blocks.ok) {
         state.SkipWithError("a child run failed");
@@ -128,10 +162,12 @@ void sealedFilesAgainstAge(benchmark::State& state) {
     state.counters["age seal s (cpu)"] = ageSeal.cpuSeconds;
     state.counters["seal / age"] = ourSeal.cpuSeconds / ageSeal.cpuSeconds;
     state.counters["seal / age (wall)"] = ourSeal.wallSeconds / ageSeal.wallSeconds;
+    state.counters["seal / age+fsync (wall)"] = ourSeal.wallSeconds / (ageSeal.wallSeconds + ageSealFlush);
     state.counters["open s (cpu)"] = ourOpen.cpuSeconds;
     state.counters["age open s (cpu)"] = ageOpen.cpuSeconds;
     state.counters["open / age"] = ourOpen.cpuSeconds / ageOpen.cpuSeconds;
     state.counters["open / age (wall)"] = ourOpen.wallSeconds / ageOpen.wallSeconds;
+    state.counters["open / age+fsync (wall)"] = ourOpen.wallSeconds / (ageOpen.wallSeconds + ageOpenFlush);
     state.counters["peak MiB seal"] = ourSeal.peakMiB;
     state.counters["peak MiB open"] = ourOpen.peakMiB;
     state.counters["age peak MiB"] = std::max(ageSeal.peakMiB, ageOpen.peakMiB);

@@ -8,9 +8,11 @@
 #include <optional>
 #include <span>
 
+#include "app/files/age/age_file.h"
 #include "app/files/block_stream.h"
 #include "app/files/ciphertext_check.h"
 #include "app/files/key_file.h"
+#include "app/files/look_ahead.h"
 #include "app/files/size_limits.h"
 #include "app/files/spool_file.h"
 #include "cli/block_run.h"
@@ -43,8 +45,9 @@ constexpr char EncryptHelp[] =
     "folder -o DIR under their own names, and DIR is created if missing. FILE - or\n"
     "no FILE reads standard input; a FILE may also be a pipe or FIFO, such as\n"
     "<(command), which is held in a private temporary file until it ends (its size\n"
-    "comes first in the ciphertext). Outputs are written to a temporary file and\n"
-    "moved into place; an output that is also an input is refused.\n"
+    "comes first in the ciphertext; a sealed file is written as it is read).\n"
+    "Outputs are written to a temporary file and moved into place; an output that\n"
+    "is also an input is refused.\n"
     "\n"
     "  -k, --key KEYFILE          encryption key file (as saved by keygen or the window)\n"
     "      --age                  seal in the age format\n"
@@ -236,18 +239,15 @@ bool encryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
 
 // Decrypts one input into its output as it reads: the plaintext moves on
 // before the ciphertext ends (to standard output as well, where a ciphertext
-// refused later leaves what was released). False after reporting the failure.
-bool decryptOne(const LoadedKey& key, const FileJob& job, bool quiet) {
-    OpenedInput opened = openInput(job.input);
-    if (!opened.input) {
-        reportFailure(inputName(job.input), opened.reason);
-        return false;
-    }
+// refused later leaves what was released). The input is read through `read`
+// from its first byte and holds inputBytes (-1 when unknown). False after
+// reporting the failure.
+bool decryptOne(const LoadedKey& key, const FileJob& job, std::int64_t inputBytes, const ReadNext& read, bool quiet) {
     const CiphertextCheck check(key.bits(), key.modulus());
     StreamJob stream;
     stream.key = &key.parsed->prepared();
-    stream.inputBytes = opened.input->size();
-    stream.read = readerOf(*opened.input);
+    stream.inputBytes = inputBytes;
+    stream.read = read;
     stream.check = &check;
     std::optional<OutputStream> output = openOutput(job);
     if (!output) return false;
@@ -305,7 +305,8 @@ int runCrypt(const CryptOptions& options, FileOperation operation, KeyRole role,
 int runEncrypt(std::vector<char*> args) {
     const auto options = parseCryptOptions("encrypt", EncryptHelp, std::move(args));
     if (options && options->sealed.wanted())
-        return runSealedEncrypt(options->keyFile, options->sealed, planFileJobs(options->inputs, options->output));
+        return runSealedEncrypt(options->keyFile, options->sealed, planFileJobs(options->inputs, options->output),
+                                options->quiet);
     return options ? runCrypt(*options, encryptOne, KeyRole::Public, true) : ExitOk;
 }
 
@@ -329,13 +330,28 @@ int runDecrypt(std::vector<char*> args) {
             status = ExitFailed;
             continue;
         }
+        OpenedInput opened = openInput(job.input);
+        if (!opened.input) {
+            reportFailure(inputName(job.input), opened.reason);
+            status = ExitFailed;
+            continue;
+        }
+        // The first bytes tell the format; they are read once, and handed on.
+        LookAhead ahead(readerOf(*opened.input));
+        errno = 0;
+        if (!ahead.readWhile(age::mayBecomeAgeFile, age::FormatProbeBytes)) {
+            reportFailure(inputName(job.input), failureReason("cannot be read"));
+            status = ExitFailed;
+            continue;
+        }
+        const std::int64_t size = opened.input->size();
         bool done;
-        if (namedInputIsSealed(job.input)) {
+        if (age::startsLikeAgeFile(ahead.bytes())) {
             if (!identity) identity = loadIdentity(options->keyFile);
-            done = identity && openSealedJob(*identity, job);
+            done = identity && openSealedJob(*identity, job, size, ahead.reader(), options->quiet);
         } else {
             if (!blockKey) blockKey = loadBlockDecryptionKey(options->keyFile);
-            done = blockKey && decryptOne(*blockKey, job, options->quiet);
+            done = blockKey && decryptOne(*blockKey, job, size, ahead.reader(), options->quiet);
         }
         if (!done) status = ExitFailed;
         if (!identity && !blockKey) break;  // the key itself failed: every job would

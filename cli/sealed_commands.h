@@ -1,14 +1,15 @@
 #pragma once
 // encrypt and decrypt in the sealed (age) format: recipients from -k, -r and
 // -R; the decryption key from a key file, a PEM or an OpenSSH private key;
-// each input streamed into its output, which a decryption puts in place only
-// once the last chunk authenticated.
+// each input streamed into its output (with a progress line), which a
+// decryption puts in place only once the last chunk authenticated.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/files/age/ssh_rsa.h"
+#include "app/files/block_stream.h"
 #include "cli/file_jobs.h"
 
 // The options of encrypt that choose the sealed format; any of -r, -R and
@@ -22,16 +23,16 @@ struct SealedOptions {
 };
 
 // Encrypts every job of the plan for the recipients of keyFile (may be
-// empty) and the options; the exit status.
-int runSealedEncrypt(const std::string& keyFile, const SealedOptions& options, const FilePlan& plan);
+// empty) and the options; the exit status. quiet: no progress line.
+int runSealedEncrypt(const std::string& keyFile, const SealedOptions& options, const FilePlan& plan, bool quiet);
 
 // The identity of decrypt -k: a decryption key file, a PEM private key
 // (PKCS#1 or PKCS#8) or an unencrypted OpenSSH private key. Nothing after
 // reporting why.
 std::optional<age::SshRsaIdentity> loadIdentity(const std::string& keyFile);
 
-// Whether a named regular file begins as a sealed file (binary or armored).
-bool namedInputIsSealed(const std::string& operand);
-
-// Decrypts one sealed input into its output; false after reporting the failure.
-bool openSealedJob(const age::SshRsaIdentity& identity, const FileJob& job);
+// Decrypts the job's sealed input into its output: the input is read through
+// `read` from its first byte and holds inputBytes (-1 when known only at its
+// end, as a pipe's). False after reporting the failure.
+bool openSealedJob(const age::SshRsaIdentity& identity, const FileJob& job, std::int64_t inputBytes,
+                   const ReadNext& read, bool quiet);

@@ -18,6 +18,10 @@ namespace {
 
 // One system call may not write more than this; larger spans go in pieces.
 constexpr std::size_t LargestWrite = std::size_t{1} << 30;
+// The disk is asked to start writing the temporary file each time this much
+// more of it was written, so that it writes while the work goes on and the
+// flush at commit finds little left to wait for.
+constexpr off_t WritebackStep = off_t{8} << 20;
 constexpr int TemporaryNameTries = 100;
 // Every temporary starts so: nobody but its owner can open it.
 constexpr mode_t TemporaryMode = 0600;
@@ -96,6 +100,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     m_access = other.m_access;
     m_inPlace = other.m_inPlace;
     m_failed = other.m_failed;
+    m_written = other.m_written;
+    m_writebackStarted = other.m_writebackStarted;
     m_flushed = other.m_flushed;
     m_committed = other.m_committed;
     return *this;
@@ -171,6 +177,17 @@ void OutputFile::write(std::span<const unsigned char> bytes) {
     if (m_failed || bytes.empty()) return;
     m_failed = !writeAll(m_inPlace ? m_target.get() : m_temp.get(), bytes.data(), bytes.size());
     m_flushed = false;
+    m_written += static_cast<off_t>(bytes.size());
+    if (!m_failed && !m_inPlace && m_written - m_writebackStarted >= WritebackStep) startWriteback();
+}
+
+// Starts the disk's writing of the bytes written since the last call, without
+// waiting for it. A failure counts as a failed write: it may be the one
+// report of an error that the flush would then no longer see.
+void OutputFile::startWriteback() {
+    m_failed = ::sync_file_range(m_temp.get(), m_writebackStarted, m_written - m_writebackStarted,
+                                 SYNC_FILE_RANGE_WRITE) != 0;
+    m_writebackStarted = m_written;
 }
 
 bool OutputFile::flush() {

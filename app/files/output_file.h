@@ -11,6 +11,8 @@
 // an input can lose no byte to an output, whatever names lead to it. A FIFO or
 // a device is the one output written directly.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -78,6 +80,7 @@ private:
     bool giveFinalMode();
     bool renameIntoPlace();
     void dropTemporary();
+    void startWriteback();
 
     // What the target was when the output was prepared: its identity, and
     // the owner and mode the new file takes over.
@@ -96,6 +99,8 @@ private:
     int m_tracked = -1;  // the temporary's slot in the interrupt cleanup
     FileAccess m_access = FileAccess::Shared;
     bool m_inPlace = false;
+    off_t m_written = 0;           // bytes written so far
+    off_t m_writebackStarted = 0;  // bytes the disk was asked to write
     bool m_failed = false;
     bool m_flushed = false;
     bool m_committed = false;

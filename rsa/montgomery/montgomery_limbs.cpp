@@ -1,5 +1,7 @@
 #include "rsa/montgomery/montgomery_limbs.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,14 +27,17 @@ int digitOfLimbs(const uint64_t* x, int n, int bits, int i) {
 
 }  // namespace
 
-LimbBuffer::LimbBuffer(int words) : block_(allocateDigits(words + AlignmentWords)) {
+LimbBuffer::LimbBuffer(int words) : block_(allocateDigits(words + AlignmentWords)), count_(words) {
     if (block_ == nullptr) throw aError{error_kind::Storage, error_origin::WorkNumber, 0};
     auto address = reinterpret_cast<std::uintptr_t>(block_);
     address = (address + 8 * AlignmentWords - 1) & ~std::uintptr_t{8 * AlignmentWords - 1};
     words_ = reinterpret_cast<uint64_t*>(address);
 }
 
-LimbBuffer::~LimbBuffer() { releaseDigits(block_); }
+LimbBuffer::~LimbBuffer() {
+    explicit_bzero(words_, sizeof(uint64_t) * static_cast<std::size_t>(count_));
+    releaseDigits(block_);
+}
 
 // Newton's iteration x <- x(2 - m0 x) doubles the number of correct low bits;
 // x = m0 is already right to 3 bits (m0 * m0 = 1 mod 8 for odd m0).

@@ -9,7 +9,8 @@
 
 #include "bignum/bignum.h"
 
-// 64-bit words from the engine's allocation primitive, 64-byte aligned, owned.
+// 64-bit words from the engine's allocation primitive, 64-byte aligned, owned,
+// and wiped when they go: they hold the values of private-key operations.
 // Failure: aError {1, 3, 0}, as for a sized BigNum.
 class LimbBuffer {
 public:
@@ -22,6 +23,7 @@ public:
 private:
     double* block_;
     uint64_t* words_;
+    int count_;
 };
 
 // -m0^-1 mod 2^bits, for odd m0 below 2^bits.

@@ -1,8 +1,8 @@
 // Sealed (age) files on the command line: round trips with key files, PEM
 // and OpenSSH keys; the age program opening our files and ours opening its
-// files, binary and armored, with an ssh-keygen key of 3072 bits both ways;
-// and every defect of a sealed file refused with its message, exit 1 and no
-// output file.
+// files, binary and armored (also through a pipe), with an ssh-keygen key of
+// 3072 bits both ways; and every defect of a sealed file refused with its
+// message, exit 1 and no output file.
 
 #include <sys/stat.h>
 
@@ -90,6 +90,10 @@ TEST_F(CliSealed, AgeOpensOurFilesAndWeOpenAgesForAnSshKeygenKey) {
     const CliResult opened = runCli({"decrypt", "-k", "RSAkeyDC1.bin", "-o", "fromtheirs", "theirs.age"});
     ASSERT_EQ(opened.status, 0) << opened.err;
     EXPECT_TRUE(readFile("fromtheirs") == readFile("plain"));
+    // age's armor straight into our standard input.
+    ASSERT_EQ(shell(Age + " -a -R key.pub plain | " + TESSARIN_CLI + " decrypt -k RSAkeyDC1.bin -o frompipe -"), 0)
+        << readFile("shell.err");
+    EXPECT_TRUE(readFile("frompipe") == readFile("plain"));
 
     // A 3072-bit ssh-keygen key: imported into key files, and used as it is.
     ASSERT_EQ(shell(SealedSshKeygen + " -q -t rsa -b 3072 -N '' -C test -f id"), 0);

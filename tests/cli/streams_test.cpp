@@ -1,6 +1,7 @@
 // encrypt and decrypt on inputs without a size of their own: FIFOs (as
 // process substitution gives them, for key files too) and pipes, decrypted as
-// the ciphertext comes and refused where it stops being one.
+// the ciphertext comes and refused where it stops being one; sealed files,
+// binary and armored, told from blocks by the first bytes that come.
 
 #include <sys/stat.h>
 
@@ -132,6 +133,51 @@ TEST_F(CliStreams, DecryptionWritesAsItReadsAndStopsAtARefusedBlock) {
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(fileExists("back"));
     }
+}
+
+// The format is told from the first bytes a pipe gives, which then go on to
+// the reader: the feed sends a few bytes, too few to tell, and the rest later.
+TEST_F(CliStreams, SealedFilesThroughPipesAndFifos) {
+    writeKeyFiles(testKey2048());
+    const std::string plain = sampleBytes(150000);  // three chunks, more than a pipe holds
+    for (const char* format : {"--age", "--armor"}) {
+        SCOPED_TRACE(format);
+        const CliResult sealed = runCliOnPipe({"encrypt", format, "-k", "RSAkeyEC1.bin", "-"}, plain);
+        ASSERT_EQ(sealed.status, 0) << sealed.err;
+        for (const char* operand : {"-", "/dev/stdin"}) {
+            const CliResult opened = runCliOnPipe({"decrypt", "-k", "RSAkeyDC1.bin", operand}, sealed.out);
+            ASSERT_EQ(opened.status, 0) << operand << ": " << opened.err;
+            EXPECT_TRUE(opened.out == plain) << operand;
+        }
+        {
+            FifoFeed feed(dir.file("sealed.fifo"), [&](int fd) {
+                writeAll(fd, sealed.out.substr(0, 5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                writeAll(fd, sealed.out.substr(5));
+            });
+            const CliResult opened = runCli({"decrypt", "-k", "RSAkeyDC1.bin", "-o", "back", "sealed.fifo"});
+            ASSERT_EQ(opened.status, 0) << opened.err;
+        }
+        EXPECT_TRUE(readFile("back") == plain);
+        ::unlink(dir.file("sealed.fifo").c_str());
+    }
+}
+
+// A damaged sealed file on standard input: its own message and exit 1; only
+// the chunks that authenticated before it reach standard output.
+TEST_F(CliStreams, ADamagedSealedFileOnAPipeIsRefusedAtItsChunk) {
+    writeKeyFiles(testKey2048());
+    const std::string plain = sampleBytes(150000);
+    const CliResult sealed = runCli({"encrypt", "--age", "-k", "RSAkeyEC1.bin", "-"}, plain);
+    ASSERT_EQ(sealed.status, 0) << sealed.err;
+    std::string damaged = sealed.out;
+    // The last chunk holds the rest of the file and a 16-byte tag: a bit
+    // before it is in the second of three.
+    damaged[damaged.size() - (plain.size() - 2 * 64 * 1024 + 16) - 1000] ^= 1;
+    const CliResult opened = runCliOnPipe({"decrypt", "-k", "RSAkeyDC1.bin", "-"}, damaged);
+    EXPECT_EQ(opened.status, 1);
+    EXPECT_EQ(opened.err, "tessarin-cli: standard input: damaged at chunk 2\n");
+    EXPECT_TRUE(opened.out == plain.substr(0, 64 * 1024));
 }
 
 // A file larger than the record's size field allows is refused from its size

@@ -15,6 +15,14 @@ bool startsLikeAgeFile(std::span<const unsigned char> firstBytes) {
     return binary || startsWithArmor(firstBytes);
 }
 
+bool mayBecomeAgeFile(std::span<const unsigned char> firstBytes) {
+    if (firstBytes.size() >= FormatProbeBytes) return false;
+    const std::size_t prefixLength = std::strlen(VersionPrefix);
+    const bool binary = firstBytes.size() < prefixLength &&
+                        std::equal(firstBytes.begin(), firstBytes.end(), VersionPrefix);
+    return binary || mayBecomeArmor(firstBytes);
+}
+
 AgeWriter::AgeWriter(std::span<const SshRsaRecipient> recipients, ByteSink& out, bool armored) {
     if (recipients.empty()) throw std::invalid_argument("an age file needs a recipient");
     FileKey fileKey;

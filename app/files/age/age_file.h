@@ -23,6 +23,10 @@ constexpr std::size_t FormatProbeBytes = 1024;
 // Whether a file that begins with these bytes is an age file, binary or
 // armored (given at least FormatProbeBytes of it, or all of a shorter file).
 bool startsLikeAgeFile(std::span<const unsigned char> firstBytes);
+// Whether these first bytes leave startsLikeAgeFile open, so that an input
+// read as it comes (a pipe) needs more of them: fewer than FormatProbeBytes
+// that begin the version line's prefix or the armor, short of all of it.
+bool mayBecomeAgeFile(std::span<const unsigned char> firstBytes);
 
 // Writes an age file: the header on construction, the payload as it comes.
 class AgeWriter {

@@ -57,6 +57,13 @@ bool startsWithArmor(std::span<const unsigned char> firstBytes) {
            std::equal(begin.begin(), begin.end(), start);
 }
 
+bool mayBecomeArmor(std::span<const unsigned char> firstBytes) {
+    const auto start = std::find_if_not(firstBytes.begin(), firstBytes.end(), isArmorSpace);
+    const std::span<const unsigned char> begin = textBytes(ArmorBegin);
+    const auto rest = static_cast<std::size_t>(firstBytes.end() - start);
+    return rest < begin.size() && std::equal(start, firstBytes.end(), begin.begin());
+}
+
 ArmorWriter::ArmorWriter(ByteSink& out) : out_(out) { out_.write(textBytes(std::string(ArmorBegin) + '\n')); }
 
 void ArmorWriter::write(std::span<const unsigned char> bytes) {

@@ -16,6 +16,9 @@ inline constexpr char ArmorEnd[] = "-----END AGE ENCRYPTED FILE-----";
 
 // Whether the first bytes of a file, white space aside, begin the armor.
 bool startsWithArmor(std::span<const unsigned char> firstBytes);
+// Whether more bytes could still make startsWithArmor true: these are white
+// space, then a beginning of the begin line short of all of it.
+bool mayBecomeArmor(std::span<const unsigned char> firstBytes);
 
 // Writes the armor of everything written to it into a sink.
 class ArmorWriter : public ByteSink {

@@ -26,6 +26,11 @@ void writeBigEndian(const BigNum& x, std::span<unsigned char> out) {
     }
 }
 
+void wipeNumber(BigNum& x) {
+    if (x.re != nullptr) OPENSSL_cleanse(x.re, sizeof(double) * static_cast<std::size_t>(x.reLen));
+    if (x.im != nullptr) OPENSSL_cleanse(x.im, sizeof(double) * static_cast<std::size_t>(x.imLen));
+}
+
 std::size_t byteLength(const BigNum& x) { return (static_cast<std::size_t>(x.bitLength()) + 7) / 8; }
 
 std::vector<unsigned char> minimalBigEndian(const BigNum& x) {

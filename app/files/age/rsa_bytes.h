@@ -17,6 +17,10 @@ void writeBigEndian(const BigNum& x, std::span<unsigned char> out);
 // |x| in as few big-endian bytes as hold it (none for 0).
 std::vector<unsigned char> minimalBigEndian(const BigNum& x);
 
+// Zeroes every digit x holds (OPENSSL_cleanse), before a number that held a
+// secret goes.
+void wipeNumber(BigNum& x);
+
 // The number of bytes of |x|'s bit length, rounded up.
 std::size_t byteLength(const BigNum& x);
 

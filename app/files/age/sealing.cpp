@@ -10,8 +10,8 @@ SealedOutcome sealStream(const std::vector<SshRsaRecipient>& recipients, bool ar
         FunctionSource source(read);
         FunctionSink sink(write);
         AgeWriter writer(recipients, sink, armored);
-        std::vector<unsigned char> buffer(ChunkBytes);
-        while (const std::size_t got = source.read(buffer)) writer.write(std::span(buffer).first(got));
+        WipedBytes buffer(ChunkBytes);  // plaintext
+        while (const std::size_t got = source.read(buffer.bytes())) writer.write(buffer.bytes().first(got));
         writer.finish();
         return {};
     } catch (const InputFailed&) {

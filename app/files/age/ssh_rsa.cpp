@@ -2,8 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include <algorithm>
-
 #include "app/files/age/base64.h"
 #include "app/files/age/failure.h"
 #include "app/files/age/oaep.h"
@@ -34,10 +32,13 @@ SshRsaRecipient::SshRsaRecipient(const RsaPublicKey& key)
       power_(std::make_shared<const PowerMod>(key.modulus)) {}
 
 Stanza SshRsaRecipient::wrap(const FileKey& fileKey) const {
+    // The encoded block gives the file key back to anyone (its mask comes
+    // from its own bytes): it and its number are wiped; c is public.
     std::vector<unsigned char> em = oaepEncode(fileKey.bytes(), SshRsaLabel, modulusBytes_);
-    // Public values only from here: the encoded key is masked with the seed.
-    const BigNum c = (*power_)(numberOfBigEndian(em), key_.exponent);
+    BigNum m = numberOfBigEndian(em);
     OPENSSL_cleanse(em.data(), em.size());
+    const BigNum c = (*power_)(m, key_.exponent);
+    wipeNumber(m);
     Stanza stanza{{SshRsaType, tag_}, std::vector<unsigned char>(modulusBytes_)};
     writeBigEndian(c, stanza.body);
     return stanza;
@@ -71,7 +72,7 @@ bool SshRsaIdentity::unwrapBody(const std::vector<unsigned char>& body, FileKey&
     BigNum m = privateKey_->power(c);
     WipedBytes em(modulusBytes_);
     writeBigEndian(m, em.bytes());
-    std::fill(m.re, m.re + m.reLen, 0.0);
+    wipeNumber(m);
     return oaepDecode(em.bytes(), SshRsaLabel, fileKey.bytes());
 }
 
