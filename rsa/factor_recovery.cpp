@@ -37,13 +37,21 @@ BigNum factorFromBase(const BigNum& n, const BigNum& r, int t, int g) {
     return BigNum(0);
 }
 
+// Whether e d = 1 modulo prime - 1. A split of n alone does not show that e
+// and d are a pair: for a small n a wrong e may split it too.
+bool invertsModulo(const BigNum& ed, const BigNum& prime) {
+    const BigNum one(1);
+    return plain(ed % plain(prime - one)) == one;
+}
+
 }  // namespace
 
 bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, PrivateKeyParts& parts) {
     const BigNum one(1);
     const BigNum modulus = plain(n);
     if (modulus.bitLength() < 3 || isEven(modulus)) return false;
-    BigNum r = plain(plain(e * d) - one);
+    const BigNum ed = plain(e * d);
+    BigNum r = plain(ed - one);
     if (isZero(r)) return false;
     int t = 0;
     while (isEven(r)) {
@@ -56,6 +64,7 @@ bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, P
         BigNum other = plain(modulus / factor);
         if (plain(factor * other) != modulus) return false;
         if (!isProbablePrime(factor, PrimeRounds) || !isProbablePrime(other, PrimeRounds)) return false;
+        if (!invertsModulo(ed, factor) || !invertsModulo(ed, other)) return false;
         parts.p = factor > other ? factor : other;
         parts.q = factor > other ? other : factor;
         // The factors' search above is variable-time (once per key, on no

@@ -16,6 +16,6 @@ struct PrivateKeyParts {
 // The search is variable-time: it runs once per key, on the key alone. The
 // CRT values are derived in constant time (reduceSecret, inverseModPrime).
 // False when n, e and d are not an RSA key of two distinct primes (the
-// method finds no factor, or the factors do not multiply to n or are not
-// prime).
+// method finds no factor, the factors do not multiply to n or are not prime,
+// or e d is not 1 modulo p - 1 and q - 1).
 bool recoverPrivateKeyParts(const BigNum& n, const BigNum& e, const BigNum& d, PrivateKeyParts& parts);

@@ -56,12 +56,17 @@ TEST(FactorRecovery, RefusesWhatIsNoKey) {
         {"e * d = 1", key.n, 1, 1},
         {"a prime modulus", key.p, key.e, inverse(key.e, key.p - 1)},
         {"three prime factors", key.n * 101, key.e, inverse(key.e, (key.p - 1) * (key.q - 1) * 100)},
+        // 85 = 5 * 17 splits from e d - 1 = 8 k, but lambda(85) = 16: e is
+        // no inverse of d, and blinding with it would give wrong blocks.
+        {"a small modulus split by the wrong exponent", 85, 65537, 0xBBB5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrivateKeyParts parts;
         EXPECT_FALSE(recoverPrivateKeyParts(fromMpz(c.n), fromMpz(c.e), fromMpz(c.d), parts));
     }
+    PrivateKeyParts parts;
+    EXPECT_TRUE(recoverPrivateKeyParts(fromMpz(85), fromMpz(13), fromMpz(0xBBB5), parts)) << "the right e for 85";
 }
 
 }  // namespace
